@@ -1,0 +1,330 @@
+#include "pdf/PDFDocument.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "pdf/PDFFonts.h"
+#include "pdf/PDFHelpers.h"
+#include "pdf/PDFPage.h"
+#include "pdf/codecs/pdfMD5.h"
+#include "platform/Shell.h"
+
+// The output: a file or a memory buffer, counting every byte so that object offsets come
+// from the count and are never recomputed.
+class TPDFDocument::Output {
+public:
+    explicit Output(const std::string& fileName) {
+        file_ = std::fopen(fileName.c_str(), "wb");
+        if (!file_)
+            throw TPDFException("Cannot create file \"" + fileName + "\": " + std::strerror(errno));
+        std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    }
+    Output() = default;  // in memory
+    ~Output() { Close(); }
+
+    void Write(const void* data, size_t size) {
+        if (size == 0) return;
+        if (file_) {
+            if (std::fwrite(data, 1, size, file_) != size)
+                throw TPDFException(std::string("Cannot write the PDF file: ") + std::strerror(errno));
+        } else {
+            memory_.append(static_cast<const char*>(data), size);
+        }
+        position_ += size;
+    }
+    uint64_t Position() const { return position_; }
+    const std::string& Memory() const { return memory_; }
+    // Closes the file; false when the last buffered bytes could not be written.
+    bool Close() {
+        if (!file_) return true;
+        bool ok = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string memory_;
+    uint64_t position_ = 0;
+};
+
+void TPDFDocInfo::AssignFrom(const TPDFDocInfo& other) {
+    Creator = other.Creator;
+    CreationDate = other.CreationDate;
+    Author = other.Author;
+    Title = other.Title;
+    Subject = other.Subject;
+    Keywords = other.Keywords;
+}
+
+TPDFPages::~TPDFPages() = default;
+
+TPDFPage* TPDFPages::Add() {
+    auto page = std::make_unique<TPDFPage>(Document);
+    page->IsFormPage = FormFlag != 0;
+    List.push_back(std::move(page));
+    return List.back().get();
+}
+
+void TPDFPages::Clear() { List.clear(); }
+
+int TPDFPages::IndexOf(const TPDFPage* page) const {
+    for (size_t i = 0; i < List.size(); ++i)
+        if (List[i].get() == page) return static_cast<int>(i);
+    return -1;
+}
+
+TPDFDocument::TPDFDocument()
+    : pages_(std::make_unique<TPDFPages>(this, 0)),
+      formPages_(std::make_unique<TPDFPages>(this, 1)),
+      fonts_(std::make_unique<TPDFFonts>(this)) {
+    docInfo_.CreationDate = platform::Now();
+}
+
+TPDFDocument::~TPDFDocument() {
+    // A document destroyed while generating leaves no half-written file behind.
+    if (generating_) {
+        try {
+            Abort();
+        } catch (...) {
+        }
+    }
+    pages_->Clear();
+    formPages_->Clear();
+}
+
+void TPDFDocument::RefuseWhileGenerating() const {
+    if (generating_) throw TPDFException("Generation PDF file in progress");
+}
+
+void TPDFDocument::SetFileName(const std::string& v) {
+    RefuseWhileGenerating();
+    fileName_ = v;
+}
+void TPDFDocument::SetProtectionEnabled(bool v) {
+    RefuseWhileGenerating();
+    protectionEnabled_ = v;
+}
+void TPDFDocument::SetProtectionOptions(TPDFCtiptoOptions v) {
+    RefuseWhileGenerating();
+    protectionOptions_ = v;
+}
+void TPDFDocument::SetOwnerPassword(const std::string& v) {
+    RefuseWhileGenerating();
+    ownerPassword_ = v;
+}
+void TPDFDocument::SetUserPassword(const std::string& v) {
+    RefuseWhileGenerating();
+    userPassword_ = v;
+}
+void TPDFDocument::SetOnePass(bool v) {
+    RefuseWhileGenerating();
+    onePass_ = v;
+}
+void TPDFDocument::SetVersion(TPDFVersion v) {
+    version_ = v;
+    if (v == v13) keyLength_ = kl40;
+}
+void TPDFDocument::SetProtectionKeyLength(TPDFKeyLength v) {
+    if (v == keyLength_) return;
+    if (generating_) throw TPDFException("Cannot change this value");
+    keyLength_ = v;
+    if (v == kl128 && version_ == v13) version_ = v14;
+}
+void TPDFDocument::SetEmulateStandardFont(bool v) {
+    if (v == emulateStandardFont_) return;
+    if (generating_) throw TPDFException("Cannot change this value");
+    emulateStandardFont_ = v;
+}
+
+int TPDFDocument::AllocObjectNumber() {
+    ++objectCounter_;
+    offsets_.push_back(0);
+    return objectCounter_;
+}
+
+void TPDFDocument::WriteBytes(const void* data, size_t size) {
+    if (!output_) throw TPDFException("Generation PDF file not activated");
+    output_->Write(data, size);
+}
+
+void TPDFDocument::WriteString(std::string_view text, bool lineEnd) {
+    WriteBytes(text.data(), text.size());
+    if (lineEnd) WriteBytes("\r\n", 2);
+}
+
+void TPDFDocument::StartObj(int& number) {
+    if (number < 1) number = AllocObjectNumber();
+    if (number > objectCounter_) throw TPDFException("Out of range");
+    offsets_[number - 1] = static_cast<uint32_t>(output_ ? output_->Position() : 0);
+    WriteString(std::to_string(number) + " 0 obj", true);
+    WriteString("<<");
+}
+
+void TPDFDocument::EndDict() { WriteString(">>", true); }
+void TPDFDocument::EndObj() { WriteString("endobj", true); }
+void TPDFDocument::StartStream() { WriteString("stream", true); }
+void TPDFDocument::EndStream() { WriteString("endstream", true); }
+
+void TPDFDocument::Reset() {
+    objectCounter_ = 0;
+    docInfo_.ObjectNumber = 0;
+    pagesObjectNumber_ = 0;
+    catalogObjectNumber_ = 0;
+    encryptObjectNumber_ = 0;
+    offsets_.clear();
+    fonts_->Clear();
+    pages_->Clear();
+    formPages_->Clear();
+    currentPage_ = nullptr;
+    output_.reset();
+}
+
+void TPDFDocument::ComputeFileID() {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    platform::LocalTime t = platform::Now();
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%s %02d-%02d-%04d %02d:%02d:%02d.%03d",
+                  kDays[(t.DayOfWeek % 7 + 7) % 7], t.Day, t.Month, t.Year, t.Hour, t.Minute,
+                  t.Second, t.Millisecond);
+    std::string input = fileName_ + stamp;
+    fileID_ = MD5Hex(MD5Digest(input));
+}
+
+void TPDFDocument::BeginDoc() {
+    RefuseWhileGenerating();
+    Reset();
+    ComputeFileID();
+    if (protectionEnabled_)
+        throw TPDFException("Encryption is not available in this build");
+    output_ = OutputStream ? std::make_unique<Output>() : std::make_unique<Output>(fileName_);
+    static const char* const kHeaders[] = {"%PDF-1.3", "%PDF-1.4", "%PDF-1.5", "%PDF-1.6"};
+    WriteString(kHeaders[version_], true);
+    static const unsigned char kBinary[] = {0x25, 0xD2, 0xE5, 0xD1, 0xF2};
+    WriteBytes(kBinary, sizeof kBinary);
+    WriteString("", true);
+    generating_ = true;
+    aborted_ = false;
+    pagesObjectNumber_ = AllocObjectNumber();
+    currentPage_ = pages_->Add();
+    currentPage_->CreateCanvas();
+}
+
+void TPDFDocument::NewPage() {
+    if (!generating_) throw TPDFException("Generation PDF file not activated");
+    currentPage_->CloseCanvas();
+    if (onePass_) currentPage_->SavePage();
+    currentPage_ = pages_->Add();
+    currentPage_->CreateCanvas();
+}
+
+void TPDFDocument::EndDoc() {
+    if (!generating_) throw TPDFException("Generation PDF file not activated");
+    try {
+        Save();
+        if (!output_->Close()) throw TPDFException("Cannot write the PDF file \"" + fileName_ + "\"");
+        if (OutputStream) {
+            const std::string& data = output_->Memory();
+            OutputStream->write(data.data(), static_cast<std::streamsize>(data.size()));
+            if (!*OutputStream) throw TPDFException("Cannot write the PDF data to the output stream");
+        }
+    } catch (...) {
+        Abort();
+        throw;
+    }
+    Reset();
+    generating_ = false;
+    aborted_ = false;
+    if (!OutputStream && autoLaunch_) platform::OpenWithDesktop(fileName_);
+}
+
+void TPDFDocument::Abort() {
+    if (!generating_) throw TPDFException("Generation PDF file not activated");
+    Reset();
+    if (!OutputStream) std::remove(fileName_.c_str());
+    aborted_ = true;
+    generating_ = false;
+}
+
+void TPDFDocument::Save() {
+    currentPage_->CloseCanvas();
+    if (onePass_) currentPage_->SavePage();
+    WriteInfo();
+    for (auto& page : formPages_->List) page->CloseCanvas();
+    for (auto& page : formPages_->List) page->SavePage();
+    WritePageTree();
+    if (!onePass_)
+        for (auto& page : pages_->List) page->SavePage();
+    WriteCatalog();
+    for (int i = 0; i < fonts_->Count(); ++i) fonts_->Items(i)->WriteFontObjects(*this);
+    WriteXRefAndTrailer();
+}
+
+void TPDFDocument::WriteInfo() {
+    int n = docInfo_.ObjectNumber;
+    StartObj(n);
+    docInfo_.ObjectNumber = n;
+    const platform::LocalTime& d = docInfo_.CreationDate;
+    char date[32];
+    std::snprintf(date, sizeof date, "D:%04d%02d%02d%02d%02d%02d", d.Year, d.Month, d.Day, d.Hour,
+                  d.Minute, d.Second);
+    auto entry = [&](const char* key, const std::string& value) {
+        std::string enc = EncryptString(Encrypting(), EncryptionKey(), EncryptionKeyLength(), n, value);
+        WriteString(std::string(key) + " (" + EscapeSpecialChars(enc) + ")", true);
+    };
+    entry("/Creator", docInfo_.Creator);
+    entry("/CreationDate", date);
+    entry("/Producer", docInfo_.Producer);
+    entry("/Author", docInfo_.Author);
+    entry("/Title", docInfo_.Title);
+    entry("/Subject", docInfo_.Subject);
+    entry("/Keywords", docInfo_.Keywords);
+    EndDict();
+    EndObj();
+}
+
+void TPDFDocument::WritePageTree() {
+    StartObj(pagesObjectNumber_);
+    WriteString("/Type /Pages", true);
+    WriteString("/Kids [", true);
+    for (auto& page : pages_->List) WriteString(std::to_string(page->ObjectNumber) + " 0 R", true);
+    WriteString("]", true);
+    WriteString("/Count " + std::to_string(pages_->Count()), true);
+    EndDict();
+    EndObj();
+}
+
+void TPDFDocument::WriteCatalog() {
+    StartObj(catalogObjectNumber_);
+    WriteString("/Type /Catalog", true);
+    WriteString(" /Pages " + std::to_string(pagesObjectNumber_) + " 0 R", true);
+    static const char* const kLayouts[] = {"/SinglePage", "/OneColumn", "/TwoColumnLeft",
+                                           "/TwoColumnRight"};
+    static const char* const kModes[] = {"/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen"};
+    WriteString(std::string("/PageLayout ") + kLayouts[pageLayout_], true);
+    WriteString(std::string("/PageMode ") + kModes[pageMode_], true);
+    EndDict();
+    EndObj();
+}
+
+void TPDFDocument::WriteXRefAndTrailer() {
+    xrefOffset_ = output_->Position();
+    WriteString("xref", true);
+    WriteString("0 " + std::to_string(objectCounter_ + 1), true);
+    WriteString("0000000000 65535 f", true);
+    for (int i = 0; i < objectCounter_; ++i)
+        WriteString(ZeroPad(offsets_[i], 10) + " " + ZeroPad(0, 5) + " n", true);
+    WriteString("trailer", true);
+    WriteString("<<", true);
+    WriteString("/Size " + std::to_string(objectCounter_ + 1), true);
+    WriteString("/Root " + std::to_string(catalogObjectNumber_) + " 0 R", true);
+    WriteString("/Info " + std::to_string(docInfo_.ObjectNumber) + " 0 R", true);
+    if (protectionEnabled_)
+        WriteString("/Encrypt " + std::to_string(encryptObjectNumber_) + " 0 R", true);
+    WriteString("/ID [<" + fileID_ + "><" + fileID_ + ">]", true);
+    WriteString(">>", true);
+    WriteString("startxref", true);
+    WriteString(std::to_string(xrefOffset_), true);
+    WriteString("%%EOF", true);
+}

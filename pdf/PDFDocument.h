@@ -1,0 +1,186 @@
+// TPDFDocument: the component that produces one PDF file at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pdf/PDFTypes.h"
+#include "platform/Canvas.h"
+#include "platform/Clock.h"
+
+#include "pdf/PDFPage.h"
+class TPDFFonts;
+class TPDFDocument;
+
+class TPDFDocInfo {
+public:
+    std::string Producer = "Vellary 3.x";
+    int ObjectNumber = 0;
+    std::string Keywords = "Vellary";
+    std::string Title = "No Title";
+    std::string Creator = "Vellary program";
+    std::string Author = "Windows 9x/NT/2000/XP User";
+    std::string Subject = "None";
+    platform::LocalTime CreationDate;
+
+    // Copies what assigning DocumentInfo copies (everything but Producer).
+    void AssignFrom(const TPDFDocInfo& other);
+};
+
+class TPDFPages {
+public:
+    TPDFPages(TPDFDocument* doc, int formFlag) : Document(doc), FormFlag(formFlag) {}
+    ~TPDFPages();
+    TPDFPage* Add();
+    void Clear();
+    int Count() const { return static_cast<int>(List.size()); }
+    TPDFPage* Items(int index) const { return List.at(index).get(); }
+    int IndexOf(const TPDFPage* page) const;
+
+    TPDFDocument* Document;
+    int FormFlag;
+    std::vector<std::unique_ptr<TPDFPage>> List;
+};
+
+class TPDFDocument {
+public:
+    TPDFDocument();
+    ~TPDFDocument();
+    TPDFDocument(const TPDFDocument&) = delete;
+    TPDFDocument& operator=(const TPDFDocument&) = delete;
+
+    void BeginDoc();
+    void NewPage();
+    void EndDoc();
+    void Abort();
+
+    // Published properties.
+    bool AutoLaunch() const { return autoLaunch_; }
+    void SetAutoLaunch(bool v) { autoLaunch_ = v; }
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(const std::string& v);
+    TCompressionType Compression() const { return compression_; }
+    void SetCompression(TCompressionType v) { compression_ = v; }
+    const TPDFDocInfo& DocumentInfo() const { return docInfo_; }
+    TPDFDocInfo& DocumentInfo() { return docInfo_; }
+    void SetDocumentInfo(const TPDFDocInfo& v) { docInfo_.AssignFrom(v); }
+    TPageLayout PageLayout() const { return pageLayout_; }
+    void SetPageLayout(TPageLayout v) { pageLayout_ = v; }
+    TPageMode PageMode() const { return pageMode_; }
+    void SetPageMode(TPageMode v) { pageMode_ = v; }
+    bool ProtectionEnabled() const { return protectionEnabled_; }
+    void SetProtectionEnabled(bool v);
+    TPDFCtiptoOptions ProtectionOptions() const { return protectionOptions_; }
+    void SetProtectionOptions(TPDFCtiptoOptions v);
+    const std::string& OwnerPassword() const { return ownerPassword_; }
+    void SetOwnerPassword(const std::string& v);
+    const std::string& UserPassword() const { return userPassword_; }
+    void SetUserPassword(const std::string& v);
+    const std::vector<std::string>& NonEmbeddedFont() const { return nonEmbeddedFont_; }
+    void SetNonEmbeddedFont(const std::vector<std::string>& v) { nonEmbeddedFont_ = v; }
+    int JPEGQuality() const { return jpegQuality_; }
+    void SetJPEGQuality(int v) { jpegQuality_ = v; }
+    int Resolution() const { return resolution_; }
+    void SetResolution(int v) { resolution_ = v; }
+    TViewerPreferences ViewerPreferences() const { return viewerPreferences_; }
+    void SetViewerPreferences(TViewerPreferences v) { viewerPreferences_ = v; }
+    bool AutoCreateURL() const { return autoCreateURL_; }
+    void SetAutoCreateURL(bool v) { autoCreateURL_ = v; }
+    bool OnePass() const { return onePass_; }
+    void SetOnePass(bool v);
+    TPDFVersion Version() const { return version_; }
+    void SetVersion(TPDFVersion v);
+    bool EMFImageAsJpeg() const { return emfImageAsJpeg_; }
+    void SetEMFImageAsJpeg(bool v) { emfImageAsJpeg_ = v; }
+    TPDFKeyLength ProtectionKeyLength() const { return keyLength_; }
+    void SetProtectionKeyLength(TPDFKeyLength v);
+    bool EmulateStandardFont() const { return emulateStandardFont_; }
+    void SetEmulateStandardFont(bool v);
+    bool ReDrawEMFFile() const { return reDrawEMFFile_; }
+    void SetReDrawEMFFile(bool v) { reDrawEMFFile_ = v; }
+
+    // Public state.
+    bool Generating() const { return generating_; }
+    bool Aborted() const { return aborted_; }
+    TPDFPage* CurrentPage() const { return currentPage_; }
+    // Caller-owned; when set the finished file is copied into it and no file is written.
+    std::ostream* OutputStream = nullptr;
+
+    // Writer primitives: the only way anything reaches the output.
+    int AllocObjectNumber();
+    void WriteString(std::string_view text, bool lineEnd = false);
+    void WriteBytes(const void* data, size_t size);
+    void StartObj(int& number);
+    void EndDict();
+    void EndObj();
+    void StartStream();
+    void EndStream();
+    int ObjectCount() const { return objectCounter_; }
+    int PagesObjectNumber() const { return pagesObjectNumber_; }
+    const std::string& FileID() const { return fileID_; }
+    const platform::ReferenceDC& ReferenceContext() const { return referenceDC_; }
+
+    // Encryption state, passed to the Encrypt* helpers.
+    bool Encrypting() const { return protectionEnabled_; }
+    const uint8_t* EncryptionKey() const { return encryptionKey_.data(); }
+    int EncryptionKeyLength() const { return keyLength_ == kl40 ? 5 : 16; }
+
+    TPDFPages& Pages() { return *pages_; }
+    TPDFPages& FormPages() { return *formPages_; }
+    TPDFFonts& Fonts() { return *fonts_; }
+
+private:
+    class Output;
+
+    void Reset();
+    void Save();
+    void ComputeFileID();
+    void WriteInfo();
+    void WritePageTree();
+    void WriteCatalog();
+    void WriteXRefAndTrailer();
+    void RefuseWhileGenerating() const;
+
+    bool autoLaunch_ = false;
+    std::string fileName_;
+    TCompressionType compression_ = ctNone;
+    TPDFDocInfo docInfo_;
+    TPageLayout pageLayout_ = plSinglePage;
+    TPageMode pageMode_ = pmUseNone;
+    bool protectionEnabled_ = false;
+    TPDFCtiptoOptions protectionOptions_ = 0;
+    std::string ownerPassword_, userPassword_;
+    std::vector<std::string> nonEmbeddedFont_;
+    int jpegQuality_ = 80;
+    int resolution_ = 72;
+    TViewerPreferences viewerPreferences_ = 0;
+    bool autoCreateURL_ = true;
+    bool onePass_ = false;
+    TPDFVersion version_ = v13;
+    bool emfImageAsJpeg_ = false;
+    TPDFKeyLength keyLength_ = kl40;
+    bool emulateStandardFont_ = false;
+    bool reDrawEMFFile_ = true;
+
+    bool generating_ = false;
+    bool aborted_ = false;
+    TPDFPage* currentPage_ = nullptr;
+
+    int objectCounter_ = 0;
+    std::vector<uint32_t> offsets_;
+    int pagesObjectNumber_ = 0;
+    int catalogObjectNumber_ = 0;
+    int encryptObjectNumber_ = 0;
+    uint64_t xrefOffset_ = 0;
+    std::unique_ptr<Output> output_;
+    std::unique_ptr<TPDFPages> pages_;
+    std::unique_ptr<TPDFPages> formPages_;
+    std::unique_ptr<TPDFFonts> fonts_;
+    std::string fileID_;
+    std::array<uint8_t, 16> encryptionKey_{};
+    platform::ReferenceDC referenceDC_;
+};

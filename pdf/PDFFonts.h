@@ -1,0 +1,76 @@
+// The font registry of a document and the font objects it hands out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/PDFTypes.h"
+#include "platform/Fonts.h"
+
+class TPDFDocument;
+class TTTFData;
+
+class TPDFFont {
+public:
+    TPDFFont();
+    ~TPDFFont();
+
+    int32_t ObjectNumber = -1;
+    std::string FaceName;
+    uint8_t Style = 0;    // bold 1, italic 2
+    uint8_t Unicode = 0;  // 0 single-byte, 1 Unicode (Type0)
+    bool Standard = false;
+    std::string ResourceName;
+    uint8_t StandardIndex = 0;
+    std::unique_ptr<std::array<int32_t, 256>> Widths;  // single-byte TrueType only
+    int32_t Ascent = 0;
+    int32_t Descent = 0;
+    bool Embed = true;
+    platform::OutlineMetrics OutlineMetrics;
+    std::array<bool, 256> UsedChars{};
+    uint8_t FirstChar = 255;
+    uint8_t LastChar = 0;
+    bool Used = false;
+    std::unique_ptr<TTTFData> UnicodeData;  // Unicode fonts only
+    bool Symbolic = false;
+    bool FixedPitch = false;
+
+    void MarkUsedChars(std::string_view s);
+    void MarkUsedChar(uint8_t b);
+    int32_t GetAscent() const;
+    // Advance of a single-byte code in 1/1000 em (standard table or measured widths).
+    int32_t CodeWidth(uint8_t c) const;
+    // Writes every object of the font when a page used it.
+    void WriteFontObjects(TPDFDocument& doc);
+
+    // The PDF name of a TrueType face: spaces as #20, then #20Bold / #20Italic.
+    std::string PdfName() const;
+
+private:
+    int WriteFontProgram(TPDFDocument& doc, const std::string& program);
+    int WriteDescriptor(TPDFDocument& doc, int programNumber);
+    void WriteStandard(TPDFDocument& doc);
+    void WriteTrueType(TPDFDocument& doc);
+    void WriteUnicode(TPDFDocument& doc);
+};
+
+class TPDFFonts {
+public:
+    explicit TPDFFonts(TPDFDocument* document) : Document(document) {}
+
+    TPDFFont* GetFont(const std::string& Name, TFontStyles Style, uint8_t Unicode);
+    int Count() const { return static_cast<int>(List.size()); }
+    TPDFFont* Items(int index) const { return List.at(index).get(); }
+    void Clear() { List.clear(); }
+
+    TPDFDocument* Document;
+    std::vector<std::unique_ptr<TPDFFont>> List;
+
+private:
+    TPDFFont* GatherMetrics(std::unique_ptr<TPDFFont> font);
+    int depth_ = 0;  // guards the Helvetica/Arial fallbacks against endless recursion
+};

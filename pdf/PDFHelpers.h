@@ -1,0 +1,59 @@
+// Small string, number and geometry helpers shared by the writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Windows character-set numbers.
+enum : uint8_t {
+    ANSI_CHARSET = 0,
+    DEFAULT_CHARSET = 1,
+    GB2312_CHARSET = 134,
+};
+
+// The value rounded to at most four decimals, "." as point, no trailing zeros; anything
+// that rounds to zero is "0". Independent of the locale.
+std::string FormatNumber(double value);
+
+// LF -> \n, CR -> \r, ( -> \(, ) -> \), backslash doubled; every other byte copied.
+std::string EscapeSpecialChars(std::string_view text);
+
+// Decimal text of n, left-padded with "0" up to width (never cut).
+std::string ZeroPad(long long n, int width);
+
+// Code page of a Windows character set (1 is first replaced by the system default).
+uint32_t CharsetToCodePage(uint8_t charset);
+
+// Every occurrence of ch replaced by the replacement text.
+std::string ReplaceChar(std::string_view text, char ch, std::string_view replacement);
+
+// "FEFF" + four upper-case hex digits per UTF-16 unit of the text converted from the
+// charset's code page; "" for empty or unconvertible text.
+std::string UnicodeHexText(std::string_view text, uint8_t charset);
+
+template <typename T>
+void NormalizeRect(T& left, T& top, T& right, T& bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+}
+
+struct TPDFPoint {
+    double x = 0, y = 0;
+};
+inline TPDFPoint PDFPoint(double x, double y) { return {x, y}; }
+TPDFPoint RotatePoint(double x, double y, double angle);
+
+// Encryption pass-throughs: protection arrives with the security handler; while it is off
+// (enabled == false) text and streams pass unchanged.
+std::string EncryptString(bool enabled, const uint8_t* key, int keyLength, int objectNumber,
+                          std::string_view text);
+void EncryptStream(bool enabled, const uint8_t* key, int keyLength, std::string& stream,
+                   int objectNumber);
+std::string EncryptHexString(bool enabled, const uint8_t* key, int keyLength, int objectNumber,
+                             std::string_view hexText);
+
+// Windows-1252 membership of a UTF-16 unit, its byte, and a 16-bit value as 4 hex digits.
+bool IsWinAnsi(char16_t c);
+uint8_t WinAnsiByte(char16_t c);
+std::string HexWord(uint16_t v);

@@ -1,0 +1,48 @@
+// Enumerations and the exception class shared by the whole library.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// Every refusal of the writer.
+class TPDFException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum TCompressionType : uint8_t { ctNone, ctFlate };
+enum TPageLayout : uint8_t { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
+enum TPageMode : uint8_t { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
+enum TPDFVersion : uint8_t { v13, v14, v15, v16 };
+enum TPDFKeyLength : uint8_t { kl40, kl128 };
+
+enum TViewerPreference : uint8_t {
+    vpHideToolBar,
+    vpHideMenuBar,
+    vpHideWindowUI,
+    vpFitWindow,
+    vpCenterWindow
+};
+using TViewerPreferences = uint8_t;  // a set: bit n = value n
+
+enum TPDFCriptoOption : uint8_t {
+    coPrint,
+    coModifyStructure,
+    coCopyInformation,
+    coModifyAnnotation,
+    coPrintHi,
+    coFillAnnotation,
+    coExtractInfo,
+    coAssemble
+};
+using TPDFCtiptoOptions = uint8_t;  // a set: bit n = value n
+
+// Font style set in one byte: bold 1, italic 2, underline 4, strikeout 8.
+using TFontStyles = uint8_t;
+enum : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+template <typename E>
+constexpr uint8_t SetOf(E e) {
+    return static_cast<uint8_t>(1u << static_cast<unsigned>(e));
+}

@@ -1,0 +1,27 @@
+// Code page conversion (the system's multi-byte <-> UTF-16 calls) over iconv, and the
+// system ANSI code page / default character set, which here are one setting.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Like the system call without flags: a byte sequence that cannot be converted becomes
+// U+FFFD (or the code page's replacement) and the rest of the text is kept.
+std::u16string MultiByteToWide(uint32_t codePage, std::string_view text);
+
+// UTF-16 to a code page; a character the code page lacks becomes '?'. `lossless`, when
+// given, is cleared if any character had to be replaced.
+std::string WideToMultiByte(uint32_t codePage, std::u16string_view text, bool* lossless = nullptr);
+
+// True when iconv knows the code page.
+bool CodePageSupported(uint32_t codePage);
+
+// The system ANSI code page and the default character set (defaults 936 and 134).
+uint32_t SystemAnsiCodePage();
+uint8_t DefaultCharset();
+void SetSystemLocale(uint32_t ansiCodePage, uint8_t defaultCharset);
+
+}  // namespace platform

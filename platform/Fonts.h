@@ -1,0 +1,73 @@
+// The system's font services, over fontconfig and the font files themselves.
+// Faces are chosen the way a logical font is: a family name (after the substitutes
+// table), bold and italic. Only TrueType faces (outlines in a glyf table) count.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Style bits as the PDF library stores them.
+enum : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+struct FontFace {
+    std::string File;    // path of the font file
+    int Index = 0;       // face index inside a collection (.ttc)
+    std::string Family;  // family name as the request spelled it when it matched, else the first family name
+    bool Bold = false;   // weight >= 600
+    bool Italic = false; // slant not roman
+    bool FixedPitch = false;
+};
+
+// Every TrueType face of the family `name` (after substitution), in the system's order.
+std::vector<FontFace> EnumTrueTypeFaces(const std::string& name);
+
+// The face a logical font of that name and style selects: same family, nearest style.
+// nullopt when the family has no TrueType face.
+std::optional<FontFace> SelectFace(const std::string& name, uint8_t style);
+
+// Looks a family up as the font enumeration does: TrueType faces only, bold/italic
+// matching with the retry order; `name` comes back re-spelled as the system knows it,
+// `style` is updated to the settled style only on success.
+bool FindSystemFont(std::string& name, uint8_t& style);
+
+// The bytes of one table of the selected face (tag as a big-endian 32-bit value, for
+// example 'cmap'); tag 0 gives the whole font file. false when the face or table is absent.
+bool GetFontData(const std::string& name, uint8_t style, uint32_t tag, std::vector<uint8_t>& out);
+
+// Text metrics of a logical font of height -1000 (1000-unit em).
+struct TextMetrics {
+    int32_t Ascent = 0;   // OS/2 usWinAscent (hhea ascender as fallback), at 1000 units
+    int32_t Descent = 0;  // OS/2 usWinDescent (hhea -descender as fallback), positive
+    bool FixedPitch = false;
+};
+// Outline text metrics at a 1000-unit em.
+struct OutlineMetrics {
+    bool Valid = false;
+    int32_t Ascent = 0;   // OS/2 sTypoAscender
+    int32_t Descent = 0;  // OS/2 sTypoDescender (negative below the baseline)
+    int32_t BBoxLeft = 0, BBoxBottom = 0, BBoxRight = 0, BBoxTop = 0;  // head font box
+    int32_t ItalicAngle = 0;  // post italicAngle in tenths of a degree
+};
+bool GetFontMetrics(const std::string& name, uint8_t style, TextMetrics& tm, OutlineMetrics& om);
+
+// Advance widths (A + B + C) of the code page 1252 codes 0..255 at a 1000-unit em.
+bool GetAnsiWidths(const std::string& name, uint8_t style, int32_t widths[256]);
+
+// Character-set coverage (fontconfig language sets): the first TrueType family with a face
+// that covers the character set, or "" (charset 1 means the system default charset).
+std::string FindCharsetFont(uint8_t charset);
+bool TrueTypeFontExists(const std::string& name, uint8_t charset);
+
+// Application fonts, for the "fonts" folder beside the executable.
+bool AddFontResource(const std::string& path);
+bool RemoveFontResource(const std::string& path);
+
+// Where the substitutes table was read from (empty when none was found).
+std::string FontSubstitutesFile();
+
+}  // namespace platform

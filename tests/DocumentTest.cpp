@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "TestUtil.h"
+#include "pdf/PDF.h"
+
+namespace {
+
+platform::LocalTime FixedTime() {
+    platform::LocalTime t;
+    t.Year = 2026;
+    t.Month = 3;
+    t.Day = 7;
+    t.Hour = 9;
+    t.Minute = 5;
+    t.Second = 4;
+    t.Millisecond = 123;
+    t.DayOfWeek = 6;
+    return t;
+}
+
+struct FixedClock {
+    FixedClock() { platform::SetClock(FixedTime); }
+    ~FixedClock() { platform::SetClock(nullptr); }
+};
+
+// Generates into memory and returns the file's bytes.
+template <typename Draw>
+std::string Generate(TPDFDocument& doc, Draw draw) {
+    std::ostringstream out;
+    doc.OutputStream = &out;
+    doc.BeginDoc();
+    draw(doc);
+    doc.EndDoc();
+    return out.str();
+}
+
+struct XRefEntry {
+    uint64_t offset;
+    bool inUse;
+};
+
+// Reads the cross-reference table through startxref, checking its line format.
+std::vector<XRefEntry> ReadXRef(const std::string& pdf) {
+    size_t sx = pdf.rfind("startxref\r\n");
+    EXPECT_NE(sx, std::string::npos);
+    size_t xref = std::stoull(pdf.substr(sx + 11));
+    EXPECT_EQ(pdf.compare(xref, 6, "xref\r\n"), 0);
+    size_t p = xref + 6;
+    size_t eol = pdf.find("\r\n", p);
+    std::istringstream head(pdf.substr(p, eol - p));
+    int first = -1, count = 0;
+    head >> first >> count;
+    EXPECT_EQ(first, 0);
+    p = eol + 2;
+    std::vector<XRefEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        std::string line = pdf.substr(p, 20);
+        EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]{10} [0-9]{5} [nf]\r\n"))) << line;
+        entries.push_back({std::stoull(line.substr(0, 10)), line[17] == 'n'});
+        p += 20;
+    }
+    EXPECT_EQ(pdf.compare(p, 9, "trailer\r\n"), 0);
+    return entries;
+}
+
+std::vector<int> ObjectOrder(const std::string& pdf) {
+    std::vector<int> order;
+    std::regex re("(?:^|\r\n)([0-9]+) 0 obj\r\n");
+    for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), re); it != std::sregex_iterator(); ++it)
+        order.push_back(std::stoi((*it)[1]));
+    return order;
+}
+
+std::string ObjectText(const std::string& pdf, int n) {
+    std::string key = "\r\n" + std::to_string(n) + " 0 obj\r\n";
+    size_t p = pdf.find(key);
+    if (p == std::string::npos) return "";
+    size_t e = pdf.find("endobj\r\n", p);
+    return pdf.substr(p + 2, e + 8 - p - 2);
+}
+
+}  // namespace
+
+TEST(Document, EmptyDocumentNumbersObjectsInWritingOrder) {
+    FixedClock clock;
+    TPDFDocument doc;
+    doc.SetFileName("empty.pdf");
+    std::string pdf = Generate(doc, [](TPDFDocument&) {});
+    ASSERT_EQ(pdf.substr(0, 15), "%PDF-1.3\r\n%\xD2\xE5\xD1\xF2\r\n");
+    // page tree 1, page 2, then info, the page's resources and content, the catalog.
+    EXPECT_EQ(ObjectOrder(pdf), (std::vector<int>{3, 1, 4, 5, 2, 6}));
+    auto xref = ReadXRef(pdf);
+    ASSERT_EQ(xref.size(), 7u);
+    EXPECT_EQ(xref[0].offset, 0u);
+    EXPECT_FALSE(xref[0].inUse);
+    for (size_t n = 1; n < xref.size(); ++n) {
+        std::string head = std::to_string(n) + " 0 obj\r\n";
+        EXPECT_EQ(pdf.compare(xref[n].offset, head.size(), head), 0) << "object " << n;
+    }
+    EXPECT_NE(pdf.find("/Size 7\r\n/Root 6 0 R\r\n/Info 3 0 R\r\n"), std::string::npos);
+    EXPECT_EQ(ObjectText(pdf, 1), "1 0 obj\r\n<</Type /Pages\r\n/Kids [\r\n2 0 R\r\n]\r\n/Count 1\r\n>>\r\nendobj\r\n");
+    EXPECT_EQ(ObjectText(pdf, 6), "6 0 obj\r\n<</Type /Catalog\r\n /Pages 1 0 R\r\n/PageLayout /SinglePage\r\n"
+                                  "/PageMode /UseNone\r\n>>\r\nendobj\r\n");
+    EXPECT_EQ(ObjectText(pdf, 4), "4 0 obj\r\n<< /ProcSet [/PDF ]\r\n>>\r\nendobj\r\n");
+    EXPECT_EQ(ObjectText(pdf, 3),
+              "3 0 obj\r\n<</Creator (Vellary program)\r\n/CreationDate (D:20260307090504)\r\n"
+              "/Producer (Vellary 3.x)\r\n/Author (Windows 9x/NT/2000/XP User)\r\n/Title (No Title)\r\n"
+              "/Subject (None)\r\n/Keywords (Vellary)\r\n>>\r\nendobj\r\n");
+    EXPECT_TRUE(pdf.ends_with("%%EOF\r\n"));
+}
+
+TEST(Document, OnePassWritesEachPageAtNewPage) {
+    TPDFDocument doc;
+    doc.SetOnePass(true);
+    std::string pdf = Generate(doc, [](TPDFDocument& d) {
+        d.NewPage();
+        d.NewPage();
+    });
+    // page 2 saved at the first NewPage (resources 4, content 5), page 3 created before that,
+    // so numbering runs: 1 tree, 2 page, 3 page, 4 res, 5 content, 6 page, 7 res, 8 content ...
+    auto order = ObjectOrder(pdf);
+    EXPECT_EQ(order, (std::vector<int>{4, 5, 2, 7, 8, 3, 10, 11, 6, 12, 1, 13}));
+    EXPECT_NE(ObjectText(pdf, 1).find("/Kids [\r\n2 0 R\r\n3 0 R\r\n6 0 R\r\n]\r\n/Count 3"), std::string::npos);
+}
+
+TEST(Document, InfoValuesAreEscaped) {
+    TPDFDocument doc;
+    TPDFDocInfo info;
+    info.Title = "a(b)c\\d\re\nf";
+    info.Producer = "not copied";
+    doc.SetDocumentInfo(info);
+    EXPECT_EQ(doc.DocumentInfo().Producer, "Vellary 3.x");
+    info.Author = "";
+    doc.SetDocumentInfo(info);
+    std::string pdf = Generate(doc, [](TPDFDocument&) {});
+    EXPECT_NE(pdf.find("/Title (a\\(b\\)c\\\\d\\re\\nf)\r\n"), std::string::npos);
+    EXPECT_NE(pdf.find("/Author ()\r\n"), std::string::npos);
+}
+
+TEST(Document, RefusalsCarryTheirMessagesAndKeepState) {
+    auto message = [](auto f) {
+        try {
+            f();
+        } catch (const TPDFException& e) {
+            return std::string(e.what());
+        }
+        return std::string("no exception");
+    };
+    TPDFDocument doc;
+    EXPECT_EQ(message([&] { doc.EndDoc(); }), "Generation PDF file not activated");
+    EXPECT_EQ(message([&] { doc.NewPage(); }), "Generation PDF file not activated");
+    EXPECT_EQ(message([&] { doc.Abort(); }), "Generation PDF file not activated");
+
+    auto dir = testutil::TempDir("refusals");
+    auto first = dir / "first.pdf";
+    doc.SetFileName(first.string());
+    doc.SetOnePass(false);
+    doc.BeginDoc();
+    EXPECT_EQ(message([&] { doc.BeginDoc(); }), "Generation PDF file in progress");
+    EXPECT_EQ(message([&] { doc.SetFileName("other.pdf"); }), "Generation PDF file in progress");
+    EXPECT_EQ(message([&] { doc.SetOnePass(true); }), "Generation PDF file in progress");
+    EXPECT_EQ(message([&] { doc.SetProtectionEnabled(true); }), "Generation PDF file in progress");
+    EXPECT_EQ(message([&] { doc.SetUserPassword("x"); }), "Generation PDF file in progress");
+    EXPECT_EQ(message([&] { doc.SetProtectionKeyLength(kl128); }), "Cannot change this value");
+    EXPECT_EQ(message([&] { doc.SetEmulateStandardFont(true); }), "Cannot change this value");
+    EXPECT_EQ(message([&] { doc.SetProtectionKeyLength(kl40); }), "no exception");
+    int beyond = doc.ObjectCount() + 1;
+    EXPECT_EQ(message([&] { doc.StartObj(beyond); }), "Out of range");
+    EXPECT_EQ(doc.FileName(), first.string());
+    EXPECT_FALSE(doc.OnePass());
+    doc.EndDoc();
+    EXPECT_EQ(testutil::QpdfProblems(first), "");
+}
+
+TEST(Document, VersionAndKeyLengthTrackEachOther) {
+    TPDFDocument doc;
+    doc.SetProtectionKeyLength(kl128);
+    EXPECT_EQ(doc.Version(), v14);
+    doc.SetVersion(v13);
+    EXPECT_EQ(doc.ProtectionKeyLength(), kl40);
+    doc.SetVersion(v16);
+    std::string pdf = Generate(doc, [](TPDFDocument&) {});
+    EXPECT_EQ(pdf.substr(0, 10), "%PDF-1.6\r\n");
+}
+
+TEST(Document, AbortAndFailedSaveLeaveNoFile) {
+    auto dir = testutil::TempDir("abort");
+    auto path = dir / "aborted.pdf";
+    TPDFDocument doc;
+    doc.SetFileName(path.string());
+    doc.BeginDoc();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    doc.Abort();
+    EXPECT_TRUE(doc.Aborted());
+    EXPECT_FALSE(doc.Generating());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // A failure inside EndDoc aborts too and the exception reaches the caller.
+    struct FailingAnnotation : TPDFPageAnnotation {
+        int number = 0;
+        int ObjectNumber() const override { return number; }
+        void AssignObjectNumber() override { number = 99; }
+        void Save() override { throw std::runtime_error("annotation failed"); }
+    };
+    doc.BeginDoc();
+    EXPECT_FALSE(doc.Aborted());
+    doc.CurrentPage()->Annotations.push_back(std::make_unique<FailingAnnotation>());
+    EXPECT_THROW(doc.EndDoc(), std::runtime_error);
+    EXPECT_TRUE(doc.Aborted());
+    EXPECT_FALSE(doc.Generating());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // Destroying a document while it generates removes the partial file as well.
+    {
+        TPDFDocument other;
+        other.SetFileName(path.string());
+        other.BeginDoc();
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(Document, OutputStreamGetsTheFileAndNoFileIsCreated) {
+    FixedClock clock;
+    auto dir = testutil::TempDir("outstream");
+    auto path = dir / "never.pdf";
+    TPDFDocument a, b;
+    a.SetFileName(path.string());
+    b.SetFileName(path.string());
+    a.SetAutoLaunch(true);
+    std::string pa = Generate(a, [](TPDFDocument&) {});
+    std::string pb = Generate(b, [](TPDFDocument&) {});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // Same name, same millisecond: same identifier, which is the name's MD5 with the time.
+    auto id = [](const std::string& pdf) {
+        std::smatch m;
+        std::regex_search(pdf, m, std::regex("/ID \\[<([0-9a-f]{32})><([0-9a-f]{32})>\\]"));
+        EXPECT_EQ(m[1], m[2]);
+        return m[1].str();
+    };
+    EXPECT_EQ(id(pa), id(pb));
+    EXPECT_EQ(id(pa), MD5Hex(MD5Digest(path.string() + "Sat 07-03-2026 09:05:04.123")));
+    b.SetFileName(path.string() + "x");
+    EXPECT_NE(id(Generate(b, [](TPDFDocument&) {})), id(pa));
+}
+
+TEST(Document, FileFailsToOpenStaysIdle) {
+    TPDFDocument doc;
+    doc.SetFileName("/nonexistent-folder/x/y.pdf");
+    EXPECT_THROW(doc.BeginDoc(), TPDFException);
+    EXPECT_FALSE(doc.Generating());
+    // The document remains usable.
+    std::string pdf = Generate(doc, [](TPDFDocument&) {});
+    EXPECT_TRUE(pdf.ends_with("%%EOF\r\n"));
+}
