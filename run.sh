@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine (run as root, or with sudo available):
+#   bash run.sh          install what is missing, build, convert the sample book
+#   bash run.sh test     install what is missing, build, run every test (plain and sanitized)
+#   bash run.sh bench    install, build optimised, run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+mode="${1:-main}"
+
+PACKAGES=(
+  cmake g++ make pkg-config git
+  zlib1g-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
+  libinih-dev libcli11-dev qt6-base-dev libgtest-dev
+  fonts-dejavu-core fonts-liberation2 fonts-arphic-uming fonts-arphic-ukai
+  fonts-wqy-microhei fonts-wqy-zenhei fonts-urw-base35
+  qpdf poppler-utils mupdf-tools python3 python3-fonttools libtiff-tools
+  xvfb xauth paps
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {  # build DIR [cmake options...]
+  local dir="$1"; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+install_missing
+case "$mode" in
+  main)
+    build build
+    mkdir -p ebook
+    if [ -x build/app/cli/folimer-cli ]; then
+      build/app/cli/folimer-cli --output-dir ebook samples/*.txt
+    else
+      build/examples/vellary_example ebook/hello.pdf
+    fi
+    ls -l ebook
+    ;;
+  test)
+    build build -DFOLIMER_WERROR=ON
+    (cd build && ctest --output-on-failure -j"$(nproc)")
+    build build-asan -DFOLIMER_WERROR=ON -DFOLIMER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+       ctest --output-on-failure -j"$(nproc)")
+    ;;
+  bench)
+    build build-release -DCMAKE_BUILD_TYPE=Release
+    if [ -x bench/run_bench.sh ]; then bench/run_bench.sh build-release; else echo "no benchmarks yet"; fi
+    ;;
+  *)
+    echo "usage: bash run.sh [main|test|bench]" >&2
+    exit 2
+    ;;
+esac
