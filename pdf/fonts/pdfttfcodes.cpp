@@ -1,0 +1,331 @@
+#include "pdf/fonts/pdfttfcodes.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+#include "pdf/fonts/pdfsfnt.h"
+#include "platform/BinaryReader.h"
+#include "platform/Fonts.h"
+
+namespace {
+
+constexpr const char* kNoData = "Cannot recieve data from font";
+constexpr const char* kFormatError = "Incorrect or unknown font format";
+
+// A cmap whose segments overlap would make the code map quadratic in size; a sound one
+// covers each code at most once.
+constexpr uint64_t kMaxMappedCodes = 2 * 65536;
+
+std::string Hex4(uint16_t v) {
+    static const char digits[] = "0123456789ABCDEF";
+    return {digits[v >> 12], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+}
+
+}  // namespace
+
+TFontTableSource SystemFontTables(const std::string& FontName, uint8_t FontStyle) {
+    return [FontName, FontStyle](uint32_t tag, std::vector<uint8_t>& out) {
+        return platform::GetFontData(FontName, FontStyle, tag, out);
+    };
+}
+
+std::vector<uint8_t> ReadFontTable(const TFontTableSource& Source, uint32_t Tag) {
+    std::vector<uint8_t> data;
+    if (!Source || !Source(Tag, data)) throw std::runtime_error(kNoData);
+    return data;
+}
+
+// ---------------------------------------------------------------------------------------
+// TCMap4
+
+void TCMap4::Load(const std::vector<uint8_t>& cmap, const char* offsetError) {
+    platform::BEReader r(cmap.data(), cmap.size());
+    Version = r.U16();
+    NumTables = r.U16();
+    bool found = false;
+    for (uint32_t i = 0; i < NumTables; ++i) {
+        const uint16_t platformID = r.U16();
+        const uint16_t encodingID = r.U16();
+        const uint32_t offset = r.U32();
+        if (platformID != 3 || (encodingID != 1 && encodingID != 0)) continue;
+        PlatformID = platformID;
+        EncodingID = encodingID;
+        Offset = offset;
+        found = true;
+        if (encodingID == 1) break;
+    }
+    // Without a Windows Unicode or symbol subtable there is nothing we can map codes with;
+    // reading whatever sits at offset 0 would only give garbage glyph ids.
+    if (!found) throw std::runtime_error(kFormatError);
+    if (!r.Seek(Offset)) throw std::runtime_error(offsetError);
+    Format = r.U16();
+    if (Format != 4) throw std::runtime_error(kFormatError);
+    Length = r.U16();
+    Language = r.U16();
+    SegCountX2 = r.U16();
+    SearchRange = r.U16();
+    EntrySelector = r.U16();
+    RangeShift = r.U16();
+    const size_t segCount = SegCountX2 / 2;
+    if (segCount == 0) throw std::runtime_error(kFormatError);
+    auto readWords = [&](auto& into) {
+        into.resize(segCount);
+        for (auto& v : into) v = static_cast<std::remove_reference_t<decltype(v)>>(r.U16());
+    };
+    readWords(Segments.EndCode);
+    Segments.ReservedPad = r.U16();
+    readWords(Segments.StartCode);
+    readWords(Segments.IdDelta);
+    readWords(Segments.IdRangeOffset);
+
+    // The glyph id array fills the rest of the subtable, plus one word more; a subtable
+    // that ends with the cmap table simply has no word more.
+    const long long wanted = Length / 2 - (4 * (long long)segCount + 8) + 1;
+    const size_t count = wanted <= 0 ? 0 : std::min<size_t>(size_t(wanted), r.Remaining() / 2);
+    GlyphIdArray.resize(count);
+    for (auto& g : GlyphIdArray) g = r.S16();
+
+    uint64_t mapped = 0;
+    for (size_t i = 0; i < segCount; ++i)
+        if (Segments.StartCode[i] <= Segments.EndCode[i])
+            mapped += Segments.EndCode[i] - Segments.StartCode[i] + 1;
+    if (mapped > kMaxMappedCodes) throw std::runtime_error(kFormatError);
+}
+
+uint16_t TCMap4::GlyphOf(uint32_t c, size_t i) const {
+    if (i >= SegCount() || c < Segments.StartCode[i] || c > Segments.EndCode[i]) return 0;
+    const uint16_t delta = uint16_t(Segments.IdDelta[i]);
+    if (Segments.IdRangeOffset[i] == 0) return uint16_t(c + delta);
+    const long long index = Segments.IdRangeOffset[i] / 2 +
+                            ((long long)c - Segments.StartCode[i]) + (long long)i -
+                            (long long)SegCount();
+    if (index < 0 || index >= (long long)GlyphIdArray.size()) return 0;
+    const uint16_t g = uint16_t(GlyphIdArray[size_t(index)]);
+    return g == 0 ? 0 : uint16_t(g + delta);
+}
+
+uint16_t TCMap4::FindGlyph(uint16_t code) const {
+    for (size_t i = 0; i < SegCount(); ++i)
+        if (Segments.StartCode[i] <= code && code <= Segments.EndCode[i]) return GlyphOf(code, i);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// TTTFData
+
+TTTFData::TTTFData(const std::string& FontName, uint8_t FontStyle)
+    : FontName(FontName), FontStyle(FontStyle), Source_(SystemFontTables(FontName, FontStyle)) {
+    platform::TextMetrics tm;
+    platform::OutlineMetrics om;
+    // A face the system cannot measure fails below, when its tables are asked for.
+    if (platform::GetFontMetrics(FontName, FontStyle, tm, om)) FixedPitch = tm.FixedPitch;
+    Loading();
+}
+
+TTTFData::TTTFData(TFontTableSource Source, bool FixedPitch)
+    : FixedPitch(FixedPitch), Source_(std::move(Source)) {
+    Loading();
+}
+
+uint16_t TTTFData::NumGlyphs() const { return platform::BEReader(MaxpData.data(), 32).U16At(4); }
+uint16_t TTTFData::UnitsPerEm() const {
+    return platform::BEReader(HeadData.data(), 54).U16At(18);
+}
+int16_t TTTFData::IndexToLocFormat() const {
+    return platform::BEReader(HeadData.data(), 54).S16At(50);
+}
+uint16_t TTTFData::NumberOfHMetrics() const {
+    return platform::BEReader(HheaData.data(), 36).U16At(34);
+}
+
+uint16_t TTTFData::HmtxWord(size_t i) const {
+    if (i >= (HmtxData.size() + 1) / 2) return 0;
+    const uint8_t lo = 2 * i + 1 < HmtxData.size() ? HmtxData[2 * i + 1] : 0;
+    return uint16_t(HmtxData[2 * i] << 8 | lo);
+}
+
+void TTTFData::Loading() {
+    CmapData = ReadFontTable(Source_, FontTableTag("cmap"));
+    sfnt::ParseTable(FontName, FontTableTag("cmap"),
+               [&] { Cmap_.Load(CmapData, kFormatError); });
+    HmtxData = ReadFontTable(Source_, FontTableTag("hmtx"));
+    const std::vector<uint8_t> maxp = ReadFontTable(Source_, FontTableTag("maxp"));
+    const std::vector<uint8_t> head = ReadFontTable(Source_, FontTableTag("head"));
+    const std::vector<uint8_t> hhea = ReadFontTable(Source_, FontTableTag("hhea"));
+    MaxpData = sfnt::FixedPart(maxp, 32);
+    HeadData = sfnt::FixedPart(head, 54);
+    HheaData = sfnt::FixedPart(hhea, 36);
+    MaxpSize = maxp.size();
+    HeadSize = head.size();
+    HheaSize = hhea.size();
+    if (UnitsPerEm() == 0) throw std::runtime_error(kFormatError);
+
+    // The last segment is the 0xFFFF terminator.
+    const TCMap4Segment& s = Cmap_.Segments;
+    for (size_t i = 0; i + 1 < Cmap_.SegCount(); ++i)
+        for (uint32_t c = s.StartCode[i]; c <= s.EndCode[i]; ++c) {
+            const uint16_t g = Cmap_.GlyphOf(c, i);
+            CodeMap_.push_back({uint16_t(c), g, WidthOf(g), false});
+        }
+    // Entry 0 stands in for unmapped codes and entries 1 and 2 pad a nearly unused font.
+    if (CodeMap_.size() < 3) throw std::runtime_error(kFormatError);
+}
+
+uint16_t TTTFData::WidthOf(uint16_t Glyph) const {
+    uint16_t advance = 0;
+    if (FixedPitch) {
+        advance = HmtxWord(0);
+    } else {
+        const uint16_t hmetrics = NumberOfHMetrics();
+        if (Glyph < hmetrics)
+            advance = HmtxWord(2 * size_t(Glyph));
+        else if (hmetrics > 0)
+            advance = HmtxWord(2 * size_t(hmetrics - 1));
+    }
+    const double width = advance / (UnitsPerEm() / 1000.0);
+    return uint16_t(static_cast<int64_t>(width));
+}
+
+size_t TTTFData::Lookup(uint16_t Code) const {
+    // The count is 16 bits wide, as the code map never holds more than the codes of one
+    // format-4 subtable.
+    size_t start = 0;
+    uint16_t count = uint16_t(CodeMap_.size());
+    while (count >= 2) {
+        const uint16_t half = count / 2;
+        const size_t probe = start + half;
+        if (CodeMap_[probe].Code < Code) {
+            start = probe;
+            count = uint16_t(count - half);
+        } else if (CodeMap_[probe].Code > Code) {
+            count = half;
+        } else {
+            return probe;
+        }
+    }
+    return CodeMap_[start].Code == Code ? start : 0;
+}
+
+int TTTFData::GetCharWidth(uint16_t Code) const { return CodeMap_[Lookup(Code)].Width; }
+
+uint16_t TTTFData::UseChar(uint16_t Code) {
+    TCodeMapEntry& e = CodeMap_[Lookup(Code)];
+    e.Used = true;
+    return e.Glyph;
+}
+
+const TCodeMapEntry& TTTFData::UseGlyph(uint16_t Glyph) {
+    size_t found = 0;
+    for (size_t i = 0; i < CodeMap_.size(); ++i)
+        if (CodeMap_[i].Glyph == Glyph) {
+            found = i;
+            break;
+        }
+    CodeMap_[found].Used = true;
+    return CodeMap_[found];
+}
+
+void TTTFData::WriteSubset(std::string& Stream) {
+    size_t used = 0;
+    for (const TCodeMapEntry& e : CodeMap_) used += e.Used;
+    if (used < 2) {
+        CodeMap_[1].Code = 34;
+        CodeMap_[1].Used = true;
+        CodeMap_[2].Used = true;
+    }
+
+    // Hinting tables are taken when the face has them: many CJK faces carry none.
+    std::vector<uint8_t> cvt, fpgm, prep;
+    const bool hasCvt = Source_(FontTableTag("cvt "), cvt);
+    const bool hasFpgm = Source_(FontTableTag("fpgm"), fpgm);
+    const bool hasPrep = Source_(FontTableTag("prep"), prep);
+    const std::vector<uint8_t> loca = ReadFontTable(Source_, FontTableTag("loca"));
+    const std::vector<uint8_t> glyf = ReadFontTable(Source_, FontTableTag("glyf"));
+
+    const bool longLoca = IndexToLocFormat() == 1;
+    const uint16_t numGlyphs = NumGlyphs();
+    std::vector<sfnt::GlyphRecord> glyphs;
+    sfnt::ParseTable(FontName, FontTableTag("glyf"), [&] {
+        glyphs = sfnt::CutGlyphs(loca, longLoca, numGlyphs, glyf.size());
+        for (const TCodeMapEntry& e : CodeMap_) {
+            if (!e.Used) continue;
+            const uint16_t g = Cmap_.FindGlyph(e.Code);
+            if (g < glyphs.size()) glyphs[g].Used = true;
+        }
+        sfnt::MarkComponents(glyphs, glyf);
+    });
+
+    std::string newGlyf, newLoca;
+    auto putLoca = [&](size_t offset) {
+        if (longLoca) {
+            platform::PutU32BE(newLoca, uint32_t(offset));
+        } else {
+            if (offset / 2 > 0xFFFF) throw std::runtime_error(kFormatError);
+            platform::PutU16BE(newLoca, uint16_t(offset / 2));
+        }
+    };
+    putLoca(0);
+    for (const sfnt::GlyphRecord& g : glyphs) {
+        if (g.Used) {
+            newGlyf += sfnt::AsString(std::span(glyf).subspan(g.Offset, g.Length));
+            // Short offsets count words; a clipped outline can end on an odd byte.
+            if (!longLoca && newGlyf.size() % 2) newGlyf.push_back('\0');
+        }
+        putLoca(newGlyf.size());
+    }
+
+    auto bytes = [](const std::vector<uint8_t>& v) { return sfnt::AsString(v); };
+    std::vector<sfnt::Table> tables;
+    tables.push_back({FontTableTag("hhea"), bytes(HheaData)});
+    tables.push_back({FontTableTag("loca"), std::move(newLoca)});
+    tables.push_back({FontTableTag("cmap"), bytes(CmapData)});
+    // checkSumAdjustment is left as the face has it.
+    tables.push_back({FontTableTag("head"), bytes(HeadData)});
+    tables.push_back({FontTableTag("maxp"), bytes(MaxpData)});
+    if (hasCvt) tables.push_back({FontTableTag("cvt "), bytes(cvt)});
+    if (hasPrep) tables.push_back({FontTableTag("prep"), bytes(prep)});
+    tables.push_back({FontTableTag("glyf"), std::move(newGlyf)});
+    tables.push_back({FontTableTag("hmtx"), bytes(HmtxData)});
+    if (hasFpgm) tables.push_back({FontTableTag("fpgm"), bytes(fpgm)});
+    sfnt::WriteFont(Stream, tables, true);
+}
+
+std::string TTTFData::GetWArray() const {
+    std::string w = "[";
+    for (const TCodeMapEntry& e : CodeMap_)
+        if (e.Used) w += std::to_string(e.Glyph) + "[" + std::to_string(e.Width) + "]";
+    return w + "]";
+}
+
+void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) const {
+    size_t n = 0;
+    uint16_t gmin = 0xFFFF, gmax = 0;
+    for (const TCodeMapEntry& e : CodeMap_)
+        if (e.Used) {
+            ++n;
+            gmin = std::min(gmin, e.Glyph);
+            gmax = std::max(gmax, e.Glyph);
+        }
+    std::string& s = Stream;
+    s += "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << \r";
+    s += "/Registry (" + Name + "+0) /Ordering (T42UV) /Supplement 0 >> def\r";
+    s += "/CMapName /" + Name + "+0 def\r";
+    s += "/CMapType 2 def\r";
+    s += "1 begincodespacerange <" + Hex4(gmin) + "> <" + Hex4(gmax) + "> endcodespacerange\r";
+    size_t next = 0;
+    auto writeBlock = [&](size_t count) {
+        s += std::to_string(count) + " beginbfchar\r";
+        for (size_t written = 0; written < count; ++next) {
+            const TCodeMapEntry& e = CodeMap_[next];
+            if (!e.Used) continue;
+            s += "<" + Hex4(e.Glyph) + "> <" + Hex4(e.Code) + ">\r";
+            ++written;
+        }
+        s += "endbfchar\r";
+    };
+    for (; n > 100; n -= 100) writeBlock(100);
+    writeBlock(n);
+    s += "endcmap CMapName currentdict /CMap defineresource pop end end";
+}

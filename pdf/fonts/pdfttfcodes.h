@@ -1,0 +1,103 @@
+// The Unicode side of a TrueType face: the format-4 cmap, widths per UTF-16 code, the
+// codes the pages used, and what a Type0/CIDFontType2 font needs at the end of a
+// document (the font program with only the used outlines, the W array, ToUnicode).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Hands out one table of a face by tag (big-endian 32-bit value, 0 = the whole file).
+// false when the face or the table is absent.
+using TFontTableSource = std::function<bool(uint32_t tag, std::vector<uint8_t>& out)>;
+
+constexpr uint32_t FontTableTag(const char (&s)[5]) {
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+}
+
+// Tables of the face the system selects for that name and style.
+TFontTableSource SystemFontTables(const std::string& FontName, uint8_t FontStyle);
+
+// Reads one table through the source; "Cannot recieve data from font" when it is absent.
+std::vector<uint8_t> ReadFontTable(const TFontTableSource& Source, uint32_t Tag);
+
+struct TCMap4Segment {
+    std::vector<uint16_t> EndCode;
+    uint16_t ReservedPad = 0;
+    std::vector<uint16_t> StartCode;
+    std::vector<int16_t> IdDelta;
+    std::vector<uint16_t> IdRangeOffset;
+};
+
+// The (3,1) or (3,0) format-4 subtable of a cmap table.
+struct TCMap4 {
+    uint16_t Version = 0, NumTables = 0;
+    uint16_t PlatformID = 0, EncodingID = 0;
+    uint32_t Offset = 0;
+    uint16_t Format = 0, Length = 0, Language = 0, SegCountX2 = 0, SearchRange = 0,
+             EntrySelector = 0, RangeShift = 0;
+    TCMap4Segment Segments;
+    std::vector<int16_t> GlyphIdArray;
+
+    // offsetError is the text raised when the subtable offset lies beyond the table.
+    void Load(const std::vector<uint8_t>& cmap, const char* offsetError);
+
+    size_t SegCount() const { return Segments.EndCode.size(); }
+    // Glyph of code c, which lies within segment i.
+    uint16_t GlyphOf(uint32_t c, size_t i) const;
+    // Glyph of the first segment whose range holds the code; 0 when none does.
+    uint16_t FindGlyph(uint16_t code) const;
+};
+
+struct TCodeMapEntry {
+    uint16_t Code = 0;
+    uint16_t Glyph = 0;
+    uint16_t Width = 0;
+    bool Used = false;
+};
+
+class TTTFData {
+public:
+    // Reads the face the system selects for the name and style.
+    TTTFData(const std::string& FontName, uint8_t FontStyle);
+    // Reads the tables from any source (a font file, a test font).
+    TTTFData(TFontTableSource Source, bool FixedPitch);
+
+    int GetCharWidth(uint16_t Code) const;
+    uint16_t UseChar(uint16_t Code);
+    const TCodeMapEntry& UseGlyph(uint16_t Glyph);
+
+    // Appends the font program: every glyph slot of the face, outlines only for the used
+    // glyphs and their components.
+    void WriteSubset(std::string& Stream);
+    std::string GetWArray() const;
+    // Appends the plain ToUnicode CMap text.
+    void WriteToUnicode(const std::string& Name, std::string& Stream) const;
+
+    std::string FontName;
+    uint8_t FontStyle = 0;
+    bool FixedPitch = false;
+
+    const std::vector<TCodeMapEntry>& CodeMap() const { return CodeMap_; }
+    const TCMap4& Cmap() const { return Cmap_; }
+    uint16_t NumGlyphs() const;
+    uint16_t UnitsPerEm() const;
+    uint16_t NumberOfHMetrics() const;
+    int16_t IndexToLocFormat() const;
+
+private:
+    void Loading();
+    size_t Lookup(uint16_t Code) const;
+    uint16_t WidthOf(uint16_t Glyph) const;
+    uint16_t HmtxWord(size_t i) const;
+
+    TFontTableSource Source_;
+    std::vector<uint8_t> CmapData;
+    TCMap4 Cmap_;
+    std::vector<uint8_t> HmtxData;
+    std::vector<uint8_t> MaxpData, HeadData, HheaData;
+    size_t MaxpSize = 0, HeadSize = 0, HheaSize = 0;
+    std::vector<TCodeMapEntry> CodeMap_;
+};
