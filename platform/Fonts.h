@@ -36,7 +36,8 @@ std::optional<FontFace> SelectFace(const std::string& name, uint8_t style);
 bool FindSystemFont(std::string& name, uint8_t& style);
 
 // The bytes of one table of the selected face (tag as a big-endian 32-bit value, for
-// example 'cmap'); tag 0 gives the whole font file. false when the face or table is absent.
+// example 'cmap'); tag 0 gives the whole font file (for a face of a collection, a
+// stand-alone font file of that face's tables). false when the face or table is absent.
 bool GetFontData(const std::string& name, uint8_t style, uint32_t tag, std::vector<uint8_t>& out);
 
 // Text metrics of a logical font of height -1000 (1000-unit em).
@@ -69,5 +70,10 @@ bool RemoveFontResource(const std::string& path);
 
 // Where the substitutes table was read from (empty when none was found).
 std::string FontSubstitutesFile();
+// The substitutes table entry for a face name (ASCII case-insensitive), or "".
+std::string FontSubstitute(const std::string& name);
+// Reads the substitutes table again (its location included: FOLIMER_FONT_SUBSTITUTES,
+// data/fontsubst.conf or fontsubst.conf beside the executable, then FOLIMER_DATA_DIR).
+void ReloadFontSubstitutes();
 
 }  // namespace platform

@@ -1,0 +1,367 @@
+// Code page conversion over glibc's iconv. The conversion runs call this once per line of
+// books that are megabytes long, so each thread keeps its iconv descriptors open (one per
+// code page and direction) and converts straight into the result's storage. Code page
+// 1252 and UTF-16 are converted by table here: 1252 because the system maps its five
+// unassigned bytes to themselves where iconv refuses them.
+#include "platform/CodePages.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+constexpr char16_t kReplacementChar = 0xFFFD;
+constexpr char kDefaultChar = '?';
+
+// Windows-1252 bytes 0x80..0x9F; the unassigned ones map to themselves.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr uint32_t kCpUtf16LE = 1200;
+constexpr uint32_t kCpUtf16BE = 1201;
+constexpr uint32_t kCpWindows1252 = 1252;
+constexpr uint32_t kCpUtf8 = 65001;
+
+// UTF-16 in the machine's byte order, so iconv reads and writes char16_t storage directly.
+constexpr const char* kNativeUtf16 =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1));
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+std::string IconvName(uint32_t codePage) {
+    switch (codePage) {
+        case 874:
+            return "CP874";
+        case 932:
+            return "CP932";
+        case 936:
+            return "CP936";
+        case 949:
+            return "CP949";
+        case 950:
+            return "CP950";
+        case 1361:
+            return "JOHAB";
+        case 10000:
+            return "MACINTOSH";
+        case 12000:
+            return "UTF-32LE";
+        case 12001:
+            return "UTF-32BE";
+        case 20127:
+            return "ASCII";
+        case 20866:
+            return "KOI8-R";
+        case 21866:
+            return "KOI8-U";
+        case 20932:
+        case 51932:
+            return "EUC-JP";
+        case 51936:
+            return "EUC-CN";
+        case 51949:
+            return "EUC-KR";
+        case 50220:
+        case 50221:
+        case 50222:
+            return "ISO-2022-JP";
+        case 50225:
+            return "ISO-2022-KR";
+        case 54936:
+            return "GB18030";
+        case kCpUtf8:
+            return "UTF-8";
+        default:
+            break;
+    }
+    if (codePage >= 28591 && codePage <= 28606)
+        return "ISO-8859-" + std::to_string(codePage - 28590);
+    return "CP" + std::to_string(codePage);  // 1250..1258 and the OEM pages (437, 850, 866 ...)
+}
+
+// The descriptors of one thread, opened on first use and closed with the thread.
+class ConverterCache {
+  public:
+    ConverterCache() = default;
+    ConverterCache(const ConverterCache&) = delete;
+    ConverterCache& operator=(const ConverterCache&) = delete;
+    ~ConverterCache() {
+        for (auto& [key, cd] : converters_)
+            if (cd != kNoConverter) iconv_close(cd);
+    }
+
+    // kNoConverter when iconv does not know the code page (remembered, not retried).
+    iconv_t Get(uint32_t codePage, bool toWide) {
+        const uint64_t key = (uint64_t(codePage) << 1) | (toWide ? 1 : 0);
+        auto it = converters_.find(key);
+        if (it != converters_.end()) return it->second;
+        const std::string name = IconvName(codePage);
+        iconv_t cd = toWide ? iconv_open(kNativeUtf16, name.c_str())
+                            : iconv_open(name.c_str(), kNativeUtf16);
+        converters_.emplace(key, cd);
+        return cd;
+    }
+
+  private:
+    std::unordered_map<uint64_t, iconv_t> converters_;
+};
+
+thread_local ConverterCache t_converters;
+
+std::atomic<uint32_t> g_ansiCodePage{936};
+std::atomic<uint8_t> g_defaultCharset{134};
+
+std::u16string Utf16BytesToWide(std::string_view text, bool bigEndian) {
+    std::u16string out;
+    out.reserve(text.size() / 2 + 1);
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        const auto b0 = static_cast<uint8_t>(text[i]), b1 = static_cast<uint8_t>(text[i + 1]);
+        out.push_back(static_cast<char16_t>(bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0));
+    }
+    if (text.size() % 2) out.push_back(kReplacementChar);  // a lone trailing byte
+    return out;
+}
+
+std::string WideToUtf16Bytes(std::u16string_view text, bool bigEndian) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+        out.push_back(bigEndian ? hi : lo);
+        out.push_back(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+std::u16string Cp1252ToWide(std::string_view text) {
+    std::u16string out(text.size(), u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = Cp1252ToUnicode(static_cast<uint8_t>(text[i]));
+    return out;
+}
+
+int UnicodeToCp1252(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == c) return 0x80 + i;
+    return -1;
+}
+
+std::string WideToCp1252(std::u16string_view text, bool& lossless) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int b = UnicodeToCp1252(text[i]);
+        if (b >= 0) {
+            out.push_back(static_cast<char>(b));
+            continue;
+        }
+        out.push_back(kDefaultChar);
+        lossless = false;
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
+    }
+    return out;
+}
+
+// UTF-8 as the system writes it: a lone surrogate becomes U+FFFD.
+std::string WideToUtf8(std::u16string_view text, bool& lossless) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+            c = kReplacementChar;
+            lossless = false;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+char16_t Cp1252ToUnicode(uint8_t b) { return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : b; }
+
+std::u16string MultiByteToWide(uint32_t codePage, std::string_view text) {
+    if (text.empty()) return {};
+    switch (codePage) {
+        case kCpWindows1252:
+            return Cp1252ToWide(text);
+        case kCpUtf16LE:
+            return Utf16BytesToWide(text, false);
+        case kCpUtf16BE:
+            return Utf16BytesToWide(text, true);
+        default:
+            break;
+    }
+    iconv_t cd = t_converters.Get(codePage, true);
+    if (cd == kNoConverter) return {};
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+
+    // One byte never gives more than one UTF-16 unit except in UTF-8 (four bytes, two
+    // units) and the rare decomposing pages; E2BIG grows the buffer for those.
+    std::u16string out(text.size() + 8, u'\0');
+    size_t used = 0;  // units written
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    for (;;) {
+        char* base = reinterpret_cast<char*>(out.data());
+        char* outPtr = base + used * 2;
+        size_t outLeft = (out.size() - used) * 2;
+        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        const int err = errno;
+        used = static_cast<size_t>(outPtr - base) / 2;
+        if (r != static_cast<size_t>(-1)) {
+            // End of input: let a stateful code page (ISO-2022) write what it holds back.
+            if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1) &&
+                errno == E2BIG) {
+                out.resize(out.size() + 16);
+                continue;
+            }
+            used = static_cast<size_t>(outPtr - base) / 2;
+            break;
+        }
+        if (err == E2BIG) {
+            out.resize(out.size() * 2 + 16);
+            continue;
+        }
+        // EILSEQ (an invalid sequence) or EINVAL (a sequence cut off at the end): the byte
+        // becomes U+FFFD and conversion resumes with the next one.
+        if (used == out.size()) out.resize(out.size() * 2 + 16);
+        out[used++] = kReplacementChar;
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(used);
+    return out;
+}
+
+std::string WideToMultiByte(uint32_t codePage, std::u16string_view text, bool* lossless) {
+    bool exact = true;
+    std::string result;
+    switch (codePage) {
+        case kCpWindows1252:
+            result = WideToCp1252(text, exact);
+            break;
+        case kCpUtf16LE:
+            result = WideToUtf16Bytes(text, false);
+            break;
+        case kCpUtf16BE:
+            result = WideToUtf16Bytes(text, true);
+            break;
+        case kCpUtf8:
+            result = WideToUtf8(text, exact);
+            break;
+        default: {
+            if (text.empty()) break;
+            iconv_t cd = t_converters.Get(codePage, false);
+            if (cd == kNoConverter) {
+                exact = false;
+                break;
+            }
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            std::string out(text.size() * 2 + 8, '\0');
+            size_t used = 0;
+            char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.data()));
+            size_t inLeft = text.size() * 2;
+            for (;;) {
+                char* outPtr = out.data() + used;
+                size_t outLeft = out.size() - used;
+                size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+                const int err = errno;
+                used = static_cast<size_t>(outPtr - out.data());
+                if (r != static_cast<size_t>(-1)) {
+                    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1) &&
+                        errno == E2BIG) {
+                        out.resize(out.size() + 16);
+                        continue;
+                    }
+                    used = static_cast<size_t>(outPtr - out.data());
+                    break;
+                }
+                if (err == E2BIG) {
+                    out.resize(out.size() * 2 + 16);
+                    continue;
+                }
+                // A character the code page lacks (or a lone surrogate) becomes '?'; a
+                // surrogate pair is one character.
+                if (used == out.size()) out.resize(out.size() * 2 + 16);
+                out[used++] = kDefaultChar;
+                exact = false;
+                char16_t unit = 0, next = 0;
+                std::memcpy(&unit, in, 2);
+                size_t skip = 2;
+                if (inLeft >= 4) {
+                    std::memcpy(&next, in + 2, 2);
+                    if (IsHighSurrogate(unit) && IsLowSurrogate(next)) skip = 4;
+                }
+                skip = std::min(skip, inLeft);
+                in += skip;
+                inLeft -= skip;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            }
+            out.resize(used);
+            result = std::move(out);
+            break;
+        }
+    }
+    if (lossless) *lossless = exact;
+    return result;
+}
+
+bool CodePageSupported(uint32_t codePage) {
+    switch (codePage) {
+        case kCpWindows1252:
+        case kCpUtf16LE:
+        case kCpUtf16BE:
+        case kCpUtf8:
+            return true;
+        default:
+            break;
+    }
+    return t_converters.Get(codePage, true) != kNoConverter &&
+           t_converters.Get(codePage, false) != kNoConverter;
+}
+
+uint32_t SystemAnsiCodePage() { return g_ansiCodePage.load(std::memory_order_relaxed); }
+uint8_t DefaultCharset() { return g_defaultCharset.load(std::memory_order_relaxed); }
+
+void SetSystemLocale(uint32_t ansiCodePage, uint8_t defaultCharset) {
+    g_ansiCodePage.store(ansiCodePage, std::memory_order_relaxed);
+    g_defaultCharset.store(defaultCharset, std::memory_order_relaxed);
+}
+
+}  // namespace platform
