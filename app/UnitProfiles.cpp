@@ -1,0 +1,470 @@
+#include "UnitProfiles.h"
+
+#include <ini.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/CodePages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return UpperAscii(x) == UpperAscii(y);
+           });
+}
+
+bool EndsWithTextAscii(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && SameTextAscii(s.substr(s.size() - tail.size()), tail);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+std::string Utf16ToUtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size() * 3);
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+bool IsUtf8Text(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        auto b = uint8_t(s[i]);
+        size_t n;
+        char32_t c, min;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((b & 0xE0) == 0xC0) {
+            n = 1;
+            c = b & 0x1F;
+            min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            n = 2;
+            c = b & 0x0F;
+            min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            n = 3;
+            c = b & 0x07;
+            min = 0x10000;
+        } else
+            return false;
+        if (i + n >= s.size()) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            auto t = uint8_t(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// Profiles come as UTF-8 from us, and as the ANSI code page or UTF-16 from Notepad.
+std::string DecodeProfileText(std::string_view raw) {
+    auto starts = [&](std::string_view bom) { return raw.substr(0, bom.size()) == bom; };
+    if (starts("\xEF\xBB\xBF")) return std::string(raw.substr(3));
+    bool le = starts("\xFF\xFE"), be = starts("\xFE\xFF");
+    if (le || be) {
+        std::u16string units;
+        for (size_t i = 2; i + 1 < raw.size(); i += 2) {
+            auto lo = uint8_t(raw[i + (be ? 1 : 0)]), hi = uint8_t(raw[i + (be ? 0 : 1)]);
+            units += char16_t(lo | (hi << 8));
+        }
+        return Utf16ToUtf8(units);
+    }
+    if (IsUtf8Text(raw)) return std::string(raw);
+    return Utf16ToUtf8(platform::MultiByteToWide(platform::SystemAnsiCodePage(), raw));
+}
+
+// Feeds libinih one physical line at a time. Leading blanks are dropped, so an indented
+// line is a key as the Windows reader sees it and never a continuation of the previous
+// value; a line longer than the reader's buffer is cut on a character boundary and its
+// rest dropped instead of being parsed as a line of its own. Section headers are counted
+// so that a second section of the same name is told apart from the first.
+struct TLineFeed {
+    std::string_view Text;
+    size_t Pos = 0;
+    int Headers = 0;
+};
+
+char* FeedLine(char* str, int num, void* stream) {
+    auto& feed = *static_cast<TLineFeed*>(stream);
+    if (feed.Pos >= feed.Text.size() || num < 2) return nullptr;
+    std::string_view text = feed.Text;
+    size_t end = feed.Pos;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    size_t next = end;
+    if (next < text.size())
+        next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+    size_t start = feed.Pos;
+    while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+    size_t len = end - start;
+    size_t cap = std::min<size_t>(size_t(num) - 2, TIniFile::kMaxLine);
+    if (len > cap) {
+        len = cap;
+        while (len > 0 && (uint8_t(text[start + len]) & 0xC0) == 0x80) --len;
+    }
+    std::memcpy(str, text.data() + start, len);
+    str[len] = '\n';
+    str[len + 1] = '\0';
+    std::string_view line(str, len);
+    if (!line.empty() && line.front() == '[' && line.find(']') != std::string_view::npos)
+        ++feed.Headers;
+    feed.Pos = next;
+    return str;
+}
+
+struct TParseState {
+    TLineFeed Feed;
+    int BlockHeader = -1;  // header count of the section being filled
+    void* Ini = nullptr;
+};
+
+std::string Format1(const char* pattern, std::string_view value) {
+    std::string out(pattern);
+    out.replace(out.find("%s"), 2, value);
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TIniFile
+
+TIniFile TIniFile::Load(const fs::path& fileName) {
+    TIniFile ini;
+    std::ifstream in(fileName, std::ios::binary);
+    if (in) {
+        std::string raw(kMaxFileSize, '\0');
+        in.read(raw.data(), std::streamsize(raw.size()));
+        raw.resize(size_t(in.gcount()));
+        ini = Parse(raw);
+    }
+    ini.FFileName = fileName;
+    return ini;
+}
+
+int TIniFile::Handler(void* user, const char* section, const char* name, const char* value) {
+    auto& state = *static_cast<TParseState*>(user);
+    auto& self = *static_cast<TIniFile*>(state.Ini);
+    if (!*name) return 1;
+    if (self.FSections.empty() || state.BlockHeader != state.Feed.Headers ||
+        self.FSections.back().Name != section) {
+        self.FSections.push_back({section, {}});
+        state.BlockHeader = state.Feed.Headers;
+    }
+    self.FSections.back().Keys.emplace_back(name, value);
+    return 1;
+}
+
+TIniFile TIniFile::Parse(std::string_view text) {
+    TIniFile ini;
+    std::string decoded = DecodeProfileText(text.substr(0, kMaxFileSize));
+    TParseState state;
+    state.Feed.Text = decoded;
+    state.Ini = &ini;
+    // Damaged lines are skipped by the parser; what it could read stays, as with Windows.
+    ini_parse_stream(FeedLine, &state.Feed, &TIniFile::Handler, &state);
+    return ini;
+}
+
+const TIniFile::TSection* TIniFile::FindSection(std::string_view name) const {
+    for (const auto& s : FSections)
+        if (SameTextAscii(s.Name, name)) return &s;
+    return nullptr;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+    if (const TSection* s = FindSection(section)) {
+        for (const auto& [name, value] : s->Keys) {
+            if (!SameTextAscii(name, key)) continue;
+            if (value.size() >= 2 && value.front() == value.back() &&
+                (value.front() == '"' || value.front() == '\''))
+                return value.substr(1, value.size() - 2);
+            return value;
+        }
+    }
+    return std::string(defaultValue);
+}
+
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
+    std::vector<std::string> names;
+    if (const TSection* s = FindSection(section))
+        for (const auto& kv : s->Keys) names.push_back(kv.first);
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------
+// Conversions
+
+bool TryStrToInt(std::string_view text, int& value) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == text.size()) return false;
+    int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : 99;
+        if (digit >= base) return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > int64_t(INT32_MAX) + 1) return false;
+    }
+    int64_t v = negative ? -magnitude : magnitude;
+    if (v > INT32_MAX) return false;
+    value = int(v);
+    return true;
+}
+
+namespace {
+
+// A decimal number as the framework's float conversion takes it (surrounding spaces, sign,
+// fraction, exponent); `nonZero` tells whether its value is other than 0.
+bool ParseDecimal(std::string_view text, bool& nonZero) {
+    size_t i = 0, end = text.size();
+    while (i < end && text[i] == ' ') ++i;
+    while (end > i && text[end - 1] == ' ') --end;
+    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+    bool digits = false;
+    nonZero = false;
+    auto mantissa = [&] {
+        for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
+            digits = true;
+            nonZero = nonZero || text[i] != '0';
+        }
+    };
+    mantissa();
+    if (i < end && text[i] == '.') {
+        ++i;
+        mantissa();
+    }
+    if (!digits) return false;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t first = i;
+        while (i < end && text[i] >= '0' && text[i] <= '9') ++i;
+        if (i == first) return false;
+    }
+    return i == end;
+}
+
+}  // namespace
+
+bool TryStrToBool(std::string_view text, bool& value) {
+    bool nonZero = false;
+    if (ParseDecimal(text, nonZero)) {
+        value = nonZero;
+        return true;
+    }
+    if (SameTextAscii(text, "True") || SameTextAscii(text, "False")) {
+        value = SameTextAscii(text, "True");
+        return true;
+    }
+    return false;
+}
+
+int StrToInt(std::string_view text) {
+    int value = 0;
+    if (!TryStrToInt(text, value))
+        throw EConvertError(Format1("'%s' is not a valid integer value", text));
+    return value;
+}
+
+bool StrToBool(std::string_view text) {
+    bool value = false;
+    if (!TryStrToBool(text, value))
+        throw EConvertError(Format1("'%s' is not a valid boolean value", text));
+    return value;
+}
+
+int SpinEditValue(std::string_view text) {
+    int value = 0;
+    return TryStrToInt(text, value) ? value : 0;
+}
+
+TPresetSize SplitPreset(std::string_view value) {
+    size_t star = value.find('*');
+    if (star == std::string_view::npos) return {"", std::string(value)};
+    return {std::string(value.substr(0, star)), std::string(value.substr(star + 1))};
+}
+
+// ---------------------------------------------------------------------------------------
+// Folders and files
+
+namespace {
+
+constexpr int kMaxSearchDepth = 16;  // a link back to a parent folder must end somewhere
+
+bool NameBefore(const std::string& a, const std::string& b) {
+    auto upper = [](const std::string& s) {
+        std::string u(s);
+        std::transform(u.begin(), u.end(), u.begin(), UpperAscii);
+        return u;
+    };
+    std::string ua = upper(a), ub = upper(b);
+    return ua != ub ? ua < ub : a < b;
+}
+
+void SearchInto(const fs::path& folder, std::string_view extension, bool keepExtension, int depth,
+                std::vector<TFoundFile>& found) {
+    std::vector<std::string> files, folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        std::string name = it->path().filename().string();
+        if (it->is_directory(kind)) {
+            if (!name.empty() && name[0] != '.') folders.push_back(name);
+        } else if (it->is_regular_file(kind)) {
+            files.push_back(name);
+        }
+    }
+    std::sort(files.begin(), files.end(), NameBefore);
+    std::sort(folders.begin(), folders.end(), NameBefore);
+    for (const auto& name : files) {
+        if (!EndsWithTextAscii(name, extension)) continue;
+        std::string shown = name;
+        if (!keepExtension) {
+            size_t dot = name.rfind('.');
+            if (dot != std::string::npos) shown.erase(dot);
+        }
+        found.push_back({folder / name, shown});
+    }
+    if (depth < kMaxSearchDepth)
+        for (const auto& sub : folders) SearchInto(folder / sub, extension, true, depth + 1, found);
+}
+
+}  // namespace
+
+std::vector<TFoundFile> SearchFiles(const fs::path& folder, std::string_view extension,
+                                    bool keepExtension) {
+    std::vector<TFoundFile> found;
+    SearchInto(folder, extension, keepExtension, 0, found);
+    return found;
+}
+
+fs::path ProgramFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return fs::current_path(ec);
+    return exe.parent_path();
+}
+
+fs::path SettingFolder(const fs::path& programFolder) { return programFolder / "setting"; }
+
+std::vector<std::string> ListProfiles(const fs::path& settingFolder) {
+    std::vector<std::string> names;
+    for (auto& f : SearchFiles(settingFolder, ".ini", false)) names.push_back(std::move(f.Name));
+    return names;
+}
+
+int DefaultProfileIndex(const std::vector<std::string>& names) {
+    auto it = std::find(names.begin(), names.end(), "default");
+    return it == names.end() ? -1 : int(it - names.begin());
+}
+
+fs::path ProfileFile(const fs::path& settingFolder, const std::string& name) {
+    std::string fileName = name + ".ini";
+    fs::path exact = settingFolder / fileName;
+    std::error_code ec;
+    if (fs::exists(exact, ec)) return exact;
+    for (fs::directory_iterator it(settingFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind) && SameTextAscii(it->path().filename().string(), fileName))
+            return it->path();
+    }
+    return exact;
+}
+
+TIniFile OpenProfile(const fs::path& settingFolder, const std::string& name) {
+    return TIniFile::Load(ProfileFile(settingFolder, name));
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+TPresetSize PresetSize(const TIniFile& profile, const std::string& presetName) {
+    return SplitPreset(profile.ReadString("DeviceHeightWidth", presetName, "800*600"));
+}
+
+bool IsManualPreset(const std::vector<std::string>& presets, int index) {
+    return index >= 0 && size_t(index) + 1 == presets.size();
+}
+
+TProfileFields LoadProfile(const TIniFile& profile) {
+    TProfileFields f;
+    try {
+        f.OutputDir = profile.ReadString("Settings", "OutputDir", "ebook");
+        f.IsEnglishBook = StrToBool(profile.ReadString("Settings", "isEnglishBook", "0"));
+        f.Presets = profile.ReadSection("DeviceHeightWidth");
+        int index = StrToInt(profile.ReadString("Settings", "deviceIndex", "0"));
+        f.DeviceIndex = index;
+        if (index < 0 || size_t(index) >= f.Presets->size())
+            throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+        f.Size = PresetSize(profile, (*f.Presets)[size_t(index)]);
+        f.FontName = profile.ReadString("Settings", "FontName", "宋体");
+        f.FontSize = profile.ReadString("Settings", "FontSize", "30");
+        static const char* const kHelpDefaults[5] = {"使用说明:", "使用说明2", "使用说明3",
+                                                     "使用说明4", "使用说明5"};
+        std::string help;
+        for (int i = 0; i < 5; ++i)
+            help += profile.ReadString("Help", "Help" + std::to_string(i + 1), kHelpDefaults[i]) +
+                    "\r\n";
+        f.Help = std::move(help);
+    } catch (const std::exception& e) {
+        f.Error = e.what();
+    }
+    return f;
+}
