@@ -6,6 +6,7 @@
 
 #include "TestUtil.h"
 #include "pdf/PDF.h"
+#include "pdf/codecs/pdfMD5.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(Document, EmptyDocumentNumbersObjectsInWritingOrder) {
     TPDFDocument doc;
     doc.SetFileName("empty.pdf");
     std::string pdf = Generate(doc, [](TPDFDocument&) {});
-    ASSERT_EQ(pdf.substr(0, 15), "%PDF-1.3\r\n%\xD2\xE5\xD1\xF2\r\n");
+    ASSERT_EQ(pdf.substr(0, 17), "%PDF-1.3\r\n%\xD2\xE5\xD1\xF2\r\n");
     // page tree 1, page 2, then info, the page's resources and content, the catalog.
     EXPECT_EQ(ObjectOrder(pdf), (std::vector<int>{3, 1, 4, 5, 2, 6}));
     auto xref = ReadXRef(pdf);
@@ -120,11 +121,11 @@ TEST(Document, OnePassWritesEachPageAtNewPage) {
         d.NewPage();
         d.NewPage();
     });
-    // page 2 saved at the first NewPage (resources 4, content 5), page 3 created before that,
-    // so numbering runs: 1 tree, 2 page, 3 page, 4 res, 5 content, 6 page, 7 res, 8 content ...
+    // Page 2 is saved (resources 3, content 4) before page 5 is made, and so on; the last
+    // page is saved before the information dictionary, page tree and catalog.
     auto order = ObjectOrder(pdf);
-    EXPECT_EQ(order, (std::vector<int>{4, 5, 2, 7, 8, 3, 10, 11, 6, 12, 1, 13}));
-    EXPECT_NE(ObjectText(pdf, 1).find("/Kids [\r\n2 0 R\r\n3 0 R\r\n6 0 R\r\n]\r\n/Count 3"), std::string::npos);
+    EXPECT_EQ(order, (std::vector<int>{3, 4, 2, 6, 7, 5, 9, 10, 8, 11, 1, 12}));
+    EXPECT_NE(ObjectText(pdf, 1).find("/Kids [\r\n2 0 R\r\n5 0 R\r\n8 0 R\r\n]\r\n/Count 3"), std::string::npos);
 }
 
 TEST(Document, InfoValuesAreEscaped) {
@@ -200,15 +201,13 @@ TEST(Document, AbortAndFailedSaveLeaveNoFile) {
     EXPECT_FALSE(std::filesystem::exists(path));
 
     // A failure inside EndDoc aborts too and the exception reaches the caller.
-    struct FailingAnnotation : TPDFPageAnnotation {
-        int number = 0;
-        int ObjectNumber() const override { return number; }
-        void AssignObjectNumber() override { number = 99; }
+    struct FailingAnnotation : TPDFCustomAnnotation {
+        explicit FailingAnnotation(TPDFPage* page) : TPDFCustomAnnotation(CreateKey(), page) {}
         void Save() override { throw std::runtime_error("annotation failed"); }
     };
     doc.BeginDoc();
     EXPECT_FALSE(doc.Aborted());
-    doc.CurrentPage()->Annotations.push_back(std::make_unique<FailingAnnotation>());
+    doc.CurrentPage()->Annotations.push_back(std::make_unique<FailingAnnotation>(doc.CurrentPage()));
     EXPECT_THROW(doc.EndDoc(), std::runtime_error);
     EXPECT_TRUE(doc.Aborted());
     EXPECT_FALSE(doc.Generating());
