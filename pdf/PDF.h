@@ -1,8 +1,11 @@
 // The chief header of the Vellary PDF library.
 #pragma once
 
+#include "pdf/PDFActions.h"
+#include "pdf/PDFAnnotations.h"
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFFonts.h"
+#include "pdf/PDFForm.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFPage.h"
 #include "pdf/PDFTypes.h"

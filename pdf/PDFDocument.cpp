@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pdf/PDFActions.h"
 #include "pdf/PDFFonts.h"
+#include "pdf/PDFForm.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFPage.h"
 #include "pdf/codecs/pdfMD5.h"
@@ -78,7 +80,9 @@ int TPDFPages::IndexOf(const TPDFPage* page) const {
 TPDFDocument::TPDFDocument()
     : pages_(std::make_unique<TPDFPages>(this, 0)),
       formPages_(std::make_unique<TPDFPages>(this, 1)),
-      fonts_(std::make_unique<TPDFFonts>(this)) {
+      fonts_(std::make_unique<TPDFFonts>(this)),
+      actions_(std::make_unique<TPDFActions>(this)),
+      acroForm_(std::make_unique<TPDFAcroForm>(this)) {
     docInfo_.CreationDate = platform::Now();
 }
 
@@ -162,6 +166,38 @@ void TPDFDocument::StartObj(int& number) {
     WriteString("<<");
 }
 
+TPDFAction* TPDFDocument::RegisterAction(std::unique_ptr<TPDFAction> action) {
+    if (!generating_) throw TPDFException("Generation PDF file not activated");
+    TPDFAction* a = actions_->Add(std::move(action));
+    if (a->ObjectNumber < 1) a->ObjectNumber = AllocObjectNumber();
+    return a;
+}
+
+void TPDFDocument::RegisterAction(TPDFAction* action) {
+    if (!generating_) throw TPDFException("Generation PDF file not activated");
+    if (actions_->IndexOf(action) >= 0) return;
+    TPDFAction* a = actions_->AdoptHeld(action);
+    // Nobody the document knows owns it, so it could be neither kept nor freed.
+    if (!a) throw TPDFException("Action must be handed over to the document to be registered");
+    if (a->ObjectNumber < 1) a->ObjectNumber = AllocObjectNumber();
+}
+
+// Numbers every action and registers the actions they chain to; the count is read on
+// every pass, so the chained actions appended meanwhile are visited as well.
+void TPDFDocument::PrepareActions() {
+    for (int i = 0; i < actions_->Count(); ++i) {
+        TPDFAction* a = actions_->Items(i);
+        if (a->ObjectNumber <= 0) a->ObjectNumber = AllocObjectNumber();
+        if (a->Next()) RegisterAction(a->Next());
+    }
+}
+
+TPDFRadioField* TPDFDocument::CreateRadioField(const std::string& name) {
+    if (!generating_) throw TPDFException("Generation PDF file not activated");
+    radioFields_.push_back(std::make_unique<TPDFRadioField>(this, name));
+    return radioFields_.back().get();
+}
+
 void TPDFDocument::EndDict() { WriteString(">>", true); }
 void TPDFDocument::EndObj() { WriteString("endobj", true); }
 void TPDFDocument::StartStream() { WriteString("stream", true); }
@@ -174,9 +210,12 @@ void TPDFDocument::Reset() {
     catalogObjectNumber_ = 0;
     encryptObjectNumber_ = 0;
     offsets_.clear();
+    radioFields_.clear();
     fonts_->Clear();
     pages_->Clear();
     formPages_->Clear();
+    actions_->Clear();
+    acroForm_->Clear();
     currentPage_ = nullptr;
     output_.reset();
 }
@@ -251,11 +290,15 @@ void TPDFDocument::Save() {
     currentPage_->CloseCanvas();
     if (onePass_) currentPage_->SavePage();
     WriteInfo();
+    PrepareActions();
     for (auto& page : formPages_->List) page->CloseCanvas();
     for (auto& page : formPages_->List) page->SavePage();
     WritePageTree();
     if (!onePass_)
         for (auto& page : pages_->List) page->SavePage();
+    for (int i = 0, n = actions_->Count(); i < n; ++i) actions_->Items(i)->Save();
+    for (auto& field : radioFields_) field->Save();
+    if (!acroForm_->IsEmpty()) acroForm_->Save();
     WriteCatalog();
     for (int i = 0; i < fonts_->Count(); ++i) fonts_->Items(i)->WriteFontObjects(*this);
     WriteXRefAndTrailer();
@@ -304,6 +347,8 @@ void TPDFDocument::WriteCatalog() {
     static const char* const kModes[] = {"/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen"};
     WriteString(std::string("/PageLayout ") + kLayouts[pageLayout_], true);
     WriteString(std::string("/PageMode ") + kModes[pageMode_], true);
+    if (!acroForm_->IsEmpty())
+        WriteString("/AcroForm " + std::to_string(acroForm_->ObjectNumber) + " 0 R", true);
     EndDict();
     EndObj();
 }

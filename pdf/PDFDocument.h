@@ -15,6 +15,10 @@
 #include "pdf/PDFPage.h"
 class TPDFFonts;
 class TPDFDocument;
+class TPDFAction;
+class TPDFActions;
+class TPDFAcroForm;
+class TPDFRadioField;
 
 class TPDFDocInfo {
 public:
@@ -133,6 +137,21 @@ public:
     TPDFPages& FormPages() { return *formPages_; }
     TPDFFonts& Fonts() { return *fonts_; }
 
+    // Actions: only registered actions are numbered and written. Both refuse with
+    // "Generation PDF file not activated" while idle.
+    // Takes the action over; the document's action list owns it from now on.
+    TPDFAction* RegisterAction(std::unique_ptr<TPDFAction> action);
+    // For an action the document already owns, or one that a registered action holds as
+    // its next one; registering twice changes nothing.
+    void RegisterAction(TPDFAction* action);
+    TPDFActions& Actions() { return *actions_; }
+
+    // The interactive form and the radio groups, which the document owns.
+    TPDFAcroForm& AcroForm() { return *acroForm_; }
+    TPDFRadioField* CreateRadioField(const std::string& name);
+    int RadioFieldCount() const { return static_cast<int>(radioFields_.size()); }
+    TPDFRadioField* RadioFields(int index) const { return radioFields_.at(index).get(); }
+
 private:
     class Output;
 
@@ -141,6 +160,7 @@ private:
     void ComputeFileID();
     void WriteInfo();
     void WritePageTree();
+    void PrepareActions();
     void WriteCatalog();
     void WriteXRefAndTrailer();
     void RefuseWhileGenerating() const;
@@ -180,6 +200,9 @@ private:
     std::unique_ptr<TPDFPages> pages_;
     std::unique_ptr<TPDFPages> formPages_;
     std::unique_ptr<TPDFFonts> fonts_;
+    std::unique_ptr<TPDFActions> actions_;
+    std::unique_ptr<TPDFAcroForm> acroForm_;
+    std::vector<std::unique_ptr<TPDFRadioField>> radioFields_;
     std::string fileID_;
     std::array<uint8_t, 16> encryptionKey_{};
     platform::ReferenceDC referenceDC_;

@@ -50,6 +50,14 @@ std::string EscapeSpecialChars(std::string_view text) {
     return out;
 }
 
+int PosFrom(std::string_view sub, std::string_view s, int start) {
+    if (sub.empty() || s.empty() || sub.size() > s.size()) return 0;
+    if (start < 1) start = 1;
+    if (static_cast<size_t>(start) > s.size() - sub.size() + 1) return 0;
+    size_t at = s.find(sub, static_cast<size_t>(start) - 1);
+    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
 std::string ZeroPad(long long n, int width) {
     std::string s = std::to_string(n);
     if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');

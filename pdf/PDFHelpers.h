@@ -53,6 +53,10 @@ void EncryptStream(bool enabled, const uint8_t* key, int keyLength, std::string&
 std::string EncryptHexString(bool enabled, const uint8_t* key, int keyLength, int objectNumber,
                              std::string_view hexText);
 
+// 1-based position of the first occurrence of sub in s that begins at or after start, or 0
+// (also for an empty sub or s, or a start past the last place where sub fits).
+int PosFrom(std::string_view sub, std::string_view s, int start);
+
 // Windows-1252 membership of a UTF-16 unit, its byte, and a 16-bit value as 4 hex digits.
 bool IsWinAnsi(char16_t c);
 uint8_t WinAnsiByte(char16_t c);

@@ -1,7 +1,9 @@
 #include "pdf/PDFPage.h"
 
 #include <cmath>
+#include <limits>
 
+#include "pdf/PDFActions.h"
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFFonts.h"
 #include "pdf/PDFHelpers.h"
@@ -24,6 +26,86 @@ int MulDiv(int a, int b, int c) {
 }
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Toward zero; far-off values are held at the ends of the range instead of overflowing.
+int32_t TruncToInt32(double v) {
+    constexpr double lo = std::numeric_limits<int32_t>::min();
+    constexpr double hi = std::numeric_limits<int32_t>::max();
+    double t = std::trunc(v);
+    if (!(t >= lo)) return std::numeric_limits<int32_t>::min();  // also NaN
+    if (t > hi) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(t);
+}
+
+// Addresses that become links, searched for in this order.
+const char* const kURLPrefixes[] = {"http://", "ftp://", "mailto:"};
+
+// Calls found(d, e) for every address in s (already lowered): d is the 1-based position of
+// its prefix, e that of the space ending it, or 0 when it runs to the end. Only an address
+// at the start of the text or right after a space counts.
+template <typename Found>
+void FindURLs(std::string_view s, Found found) {
+    for (const char* prefix : kURLPrefixes) {
+        int d = PosFrom(prefix, s, 1);
+        while (d > 0) {
+            if (d != 1 && s[d - 2] != ' ') {
+                d = PosFrom(prefix, s, d + 1);
+                continue;
+            }
+            int e = PosFrom(" ", s, d + 1);
+            found(d, e);
+            if (e == 0) break;
+            d = PosFrom(prefix, s, e);
+        }
+    }
+}
+
+// The code unit as a byte for the search; units beyond one byte match no prefix and no
+// space (their low byte could look like either).
+char SearchByte(char16_t c) {
+    if (c > 0xFF) return '\0';
+    char b = static_cast<char>(c);
+    return b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b;
+}
+
+// The URL text of wide code units: single-byte units as they are, the others as
+// percent-encoded UTF-8, since their low byte alone names another character.
+std::string WideURLText(const char16_t* text, int count) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url;
+    auto percent = [&](uint32_t b) {
+        url += '%';
+        url += kHex[b >> 4];
+        url += kHex[b & 15];
+    };
+    for (int i = 0; i < count; ++i) {
+        uint32_t c = text[i];
+        if (c <= 0xFF) {
+            url.push_back(static_cast<char>(c));
+            continue;
+        }
+        bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 &&
+                    text[i + 1] <= 0xDFFF;
+        if (pair) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            percent(0xC0 | c >> 6);
+        } else if (c < 0x10000) {
+            percent(0xE0 | c >> 12);
+            percent(0x80 | (c >> 6 & 0x3F));
+        } else {
+            percent(0xF0 | c >> 18);
+            percent(0x80 | (c >> 12 & 0x3F));
+            percent(0x80 | (c >> 6 & 0x3F));
+        }
+        percent(0x80 | (c & 0x3F));
+    }
+    return url;
+}
 
 }  // namespace
 
@@ -308,6 +390,7 @@ void TPDFPage::TextOut(double x, double y, double angle, std::string_view text) 
         return;
     }
     TextOutPdf(ToPdfX(x), ToPdfY(y) - a, 0, text);
+    if (Document->AutoCreateURL() && !IsFormPage) CreateTextLinks(x, y, text);
 }
 
 void TPDFPage::WideTextOut(double x, double y, double angle, const char16_t* text, int count) {
@@ -320,6 +403,51 @@ void TPDFPage::WideTextOut(double x, double y, double angle, const char16_t* tex
         return;
     }
     WideTextOutPdf(ToPdfX(x), ToPdfY(y) - a, 0, text, count);
+    if (Document->AutoCreateURL() && !IsFormPage) CreateWideTextLinks(x, y, text, count);
+}
+
+// ---------------------------------------------------------------------------------------
+// Links
+
+TPDFActionAnnotation* TPDFPage::CreateURLLink(const TPDFRect& rect, const std::string& url) {
+    if (IsFormPage) throw TPDFException("Cannot create URL to watermark");
+    // The URL is checked first, so that a refused one leaves no half-made link on the page.
+    auto action = std::make_unique<TPDFURLAction>();
+    action->SetURL(url);
+    TPDFActionAnnotation* link = TPDFActionAnnotation::Create(this);
+    link->SetRect(rect);
+    link->SetAction(std::move(action));
+    link->Border = "[]";
+    return link;
+}
+
+void TPDFPage::CreateLinkAt(double l, double width, double y, const std::string& url) {
+    // From the top of the text down to its baseline; with baseline text y is the baseline
+    // and the link reaches one font size above it.
+    double bottom = BaselineText ? y - FontSize * UnitFactor : y + TextAscent() * UnitFactor;
+    TPDFRect rect{TruncToInt32(l), TruncToInt32(y), TruncToInt32(l + width), TruncToInt32(bottom)};
+    CreateURLLink(rect, url);
+}
+
+void TPDFPage::CreateTextLinks(double x, double y, std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    FindURLs(s, [&](int d, int e) {
+        std::string url(text.substr(d - 1, e == 0 ? std::string_view::npos : size_t(e - d)));
+        double l = x + GetTextWidth(text.substr(0, d - 1));
+        CreateLinkAt(l, GetTextWidth(url), y, url);
+    });
+}
+
+void TPDFPage::CreateWideTextLinks(double x, double y, const char16_t* text, int count) {
+    std::string s(count, '\0');
+    for (int i = 0; i < count; ++i) s[i] = SearchByte(text[i]);
+    FindURLs(s, [&](int d, int e) {
+        int units = (e == 0 ? count + 1 : e) - d;
+        double l = x + GetWideTextWidth(text, d - 1);
+        CreateLinkAt(l, GetWideTextWidth(text + d - 1, units), y, WideURLText(text + d - 1, units));
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -504,7 +632,7 @@ void TPDFPage::SavePage() {
     for (TPDFFont* font : Fonts)
         if (font->Used && font->ObjectNumber == -1) font->ObjectNumber = doc.AllocObjectNumber();
     for (auto& a : Annotations)
-        if (a->ObjectNumber() <= 0) a->AssignObjectNumber();
+        if (a->ObjectNumber <= 0) a->ObjectNumber = doc.AllocObjectNumber();
 
     ResourcesObjectNumber = doc.AllocObjectNumber();
     if (!IsFormPage) ContentObjectNumber = doc.AllocObjectNumber();
@@ -560,7 +688,7 @@ void TPDFPage::SavePage() {
                     true);
     if (!Annotations.empty()) {
         doc.WriteString("/Annots [", true);
-        for (auto& a : Annotations) doc.WriteString(std::to_string(a->ObjectNumber()) + " 0 R", true);
+        for (auto& a : Annotations) doc.WriteString(std::to_string(a->ObjectNumber) + " 0 R", true);
         doc.WriteString("]", true);
     }
     doc.EndDict();

@@ -7,20 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/PDFAnnotations.h"
 #include "pdf/PDFTypes.h"
 #include "platform/Canvas.h"
 
 class TPDFDocument;
 class TPDFFont;
-
-// Link annotations placed on a page; the page needs only their number and Save.
-class TPDFPageAnnotation {
-public:
-    virtual ~TPDFPageAnnotation() = default;
-    virtual int ObjectNumber() const = 0;
-    virtual void AssignObjectNumber() = 0;
-    virtual void Save() = 0;
-};
 
 class TPDFPage {
 public:
@@ -65,6 +57,10 @@ public:
     double GetTextWidth(std::string_view text);
     double GetWideTextWidth(const char16_t* text, int count);
 
+    // A link with a URI action over rect (device units), without a visible border.
+    // Refused on a form page and, before anything is made, for an empty URL.
+    TPDFActionAnnotation* CreateURLLink(const TPDFRect& rect, const std::string& url);
+
     // Text, in points.
     void SelectFont(bool wide);
     void SetTextPosition(double x, double y, double angle);
@@ -85,7 +81,7 @@ public:
 
     std::vector<std::string> Content;
     TPDFDocument* Document;
-    std::vector<std::unique_ptr<TPDFPageAnnotation>> Annotations;
+    std::vector<std::unique_ptr<TPDFCustomAnnotation>> Annotations;
     bool IsFormPage = false;
     int32_t Resolution;
     double UnitFactor;
@@ -122,6 +118,11 @@ private:
     std::u16string ToWide(std::string_view text) const;
     void ResizeCanvas();
     void WriteContentStream(int number);
+    // Turns the web, FTP and mail addresses of a line just drawn at (x, y) into links.
+    void CreateTextLinks(double x, double y, std::string_view text);
+    void CreateWideTextLinks(double x, double y, const char16_t* text, int count);
+    // The link over the text drawn from device x l, width wide, on the line at y.
+    void CreateLinkAt(double l, double width, double y, const std::string& url);
 
     int32_t height_ = 842;
     int32_t width_ = 595;

@@ -1,0 +1,71 @@
+// Actions run by links, outline items and other actions, and the document's list of them.
+//
+// Ownership: an action belongs to whoever made it until it is handed to the document
+// (TPDFDocument::RegisterAction, or an annotation's SetAction); from then on the document's
+// action list owns it and frees it at the document's reset. An action handed to another
+// action as its unregistered next one is held by that action until EndDoc registers it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TPDFDocument;
+
+class TPDFAction {
+  public:
+    TPDFAction() = default;
+    virtual ~TPDFAction();
+    TPDFAction(const TPDFAction&) = delete;
+    TPDFAction& operator=(const TPDFAction&) = delete;
+
+    // Writes the action object; only registered actions are written.
+    virtual void Save() = 0;
+
+    TPDFDocument* Document = nullptr;  // set when registered
+    int ObjectNumber = 0;              // 0 until registered
+
+    TPDFAction* Next() const { return next_; }
+    // Chains an action that is not registered yet; this action holds it until it is.
+    void SetNext(std::unique_ptr<TPDFAction> next);
+    // Chains an action the document already owns. Refused for an unregistered action,
+    // since nobody would own it.
+    void SetNext(TPDFAction* next);
+
+  private:
+    friend class TPDFActions;
+
+    TPDFAction* next_ = nullptr;
+    std::unique_ptr<TPDFAction> heldNext_;  // next_ while it is not registered
+};
+
+// Opens a URI.
+class TPDFURLAction : public TPDFAction {
+  public:
+    const std::string& URL() const { return url_; }
+    void SetURL(const std::string& text);
+    void Save() override;
+
+  private:
+    std::string url_;
+};
+
+// The document's registered actions, numbered and written at EndDoc. Owns them.
+class TPDFActions {
+  public:
+    explicit TPDFActions(TPDFDocument* document) : Document(document) {}
+    ~TPDFActions();
+
+    // Appends the action and makes it the document's.
+    TPDFAction* Add(std::unique_ptr<TPDFAction> action);
+    // Moves an action that a listed action holds as its unregistered next one into the
+    // list; nullptr when no listed action holds it.
+    TPDFAction* AdoptHeld(TPDFAction* action);
+    int IndexOf(const TPDFAction* action) const;
+    int Count() const { return static_cast<int>(List.size()); }
+    TPDFAction* Items(int index) const { return List.at(index).get(); }
+    void Clear() { List.clear(); }
+
+    TPDFDocument* Document;
+    std::vector<std::unique_ptr<TPDFAction>> List;
+};
