@@ -315,8 +315,8 @@ TEST(PlatformFonts, DejaVuSansMetricsAndWidths) {
 
     int32_t widths[256];
     ASSERT_TRUE(GetAnsiWidths("DejaVu Sans", 0, widths));
-    EXPECT_EQ(widths['A'], 684);
-    EXPECT_EQ(widths[' '], 318);
+    EXPECT_EQ(widths[0x41], 684);
+    EXPECT_EQ(widths[0x20], 318);
     EXPECT_EQ(widths[0x80], 636);  // euro sign through the 1252 table
 }
 
@@ -517,9 +517,9 @@ TEST(PlatformFonts, ApplicationFontsComeAndGo) {
     EXPECT_EQ(om.Descent, -200);
     int32_t widths[256];
     ASSERT_TRUE(GetAnsiWidths(name, 0, widths));
-    EXPECT_EQ(widths['A'], 600);
-    EXPECT_EQ(widths[' '], 250);
-    EXPECT_EQ(widths['B'], 500);  // no glyph: glyph 0's advance
+    EXPECT_EQ(widths[0x41], 600);
+    EXPECT_EQ(widths[0x20], 250);
+    EXPECT_EQ(widths[0x42], 500);  // no glyph: glyph 0's advance
     EXPECT_EQ(widths[0x80], 500);
 
     // CFF-flavoured OpenType is registered but is not TrueType.
