@@ -1,0 +1,422 @@
+// The main window on the offscreen platform: start-up, drops, the list and its actions,
+// conversion on the worker thread, batches, profiles and the openers.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <atomic>
+#include <memory>
+
+#include "UnitMain.h"
+
+namespace {
+
+void WriteText(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Sends a drop of the files to the window as the desktop would: enter, then drop.
+bool DropFiles(TForm1& form, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    const QPoint at(100, 200);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &drop);
+    return drop.isAccepted();
+}
+
+QStringList Captions(QTreeWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
+    return out;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<QTemporaryDir> FDir;
+    QString FProgram, FBooks, FOut;
+
+    QString Path(const QString& relative) const { return FDir->filePath(relative); }
+
+    // A program folder with two profiles and the resource file, and three books.
+    void MakeProgramFolder(bool withResourceFile) {
+        FDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(FDir->isValid());
+        FProgram = Path("program/");
+        FBooks = Path("books/");
+        FOut = Path("out");
+        WriteText(FProgram + "setting/default.ini",
+                  "[Settings]\nOutputDir=" + FOut.toUtf8() +
+                      "\ndeviceIndex=1\nFontName=宋体\nFontSize=20\n"
+                      "[DeviceHeightWidth]\nSmall=300*200\nMedium=400*300\n自定义=500*400\n"
+                      "[Help]\nHelp1=第一行\nHelp2=第二行\n");
+        WriteText(FProgram + "setting/other.ini",
+                  "[Settings]\nOutputDir=elsewhere\nisEnglishBook=True\nFontSize=12\n"
+                  "[DeviceHeightWidth]\nOnly=1024*768\n");
+        WriteText(FProgram + "setting/broken.ini",
+                  "[Settings]\nOutputDir=broken-out\nisEnglishBook=maybe\nFontSize=99\n");
+        WriteText(FProgram + "fonts/README", "not a font");
+        QVERIFY(QFile::copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                            FProgram + "fonts/Extra.ttf"));
+        if (withResourceFile)
+            QVERIFY(QFile::copy(FOLIMER_RESOURCE_FILE, FProgram + "FOLIMER_DLLRC_Kestovar.rcc"));
+        WriteText(FBooks + "A.TXT", "第一本书\n第二行\n");
+        WriteText(FBooks + "b.txt", "第二本书\n");
+        WriteText(FBooks + "c.txt", "第三本书\n");
+        WriteText(FBooks + "c.doc", "not a text book");
+    }
+
+    QStringList ThreeBooks() const {
+        return {FBooks + "A.TXT", FBooks + "b.txt", FBooks + "c.txt"};
+    }
+
+    template <typename T>
+    static T* Control(TForm1& form, const char* name) {
+        T* c = form.findChild<T*>(QString::fromLatin1(name));
+        if (!c) qFatal("no control %s", name);
+        return c;
+    }
+
+  private slots:
+    void startUpLoadsTheDefaultProfile() {
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        QCOMPARE(form.ShownErrors(), QStringList());
+        QCOMPARE(form.size(), QSize(754, 571));
+        QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(!Control<QLabel>(form, "ImageMain")->pixmap().isNull());
+        QCOMPARE(Control<QLabel>(form, "ImageMain")->pixmap().size(), QSize(754, 571));
+
+        auto* profiles = Control<QComboBox>(form, "cbbProfile");
+        QCOMPARE(profiles->count(), 3);
+        QCOMPARE(profiles->currentText(), QString("default"));
+        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), FOut);
+        auto* presets = Control<QComboBox>(form, "cbbHeightWidth");
+        QCOMPARE(presets->count(), 3);
+        QCOMPARE(presets->currentText(), QString("Medium"));
+        QCOMPARE(Control<QSpinBox>(form, "edtHeight")->value(), 400);
+        QCOMPARE(Control<QSpinBox>(form, "edtWidth")->value(), 300);
+        QVERIFY(!Control<QSpinBox>(form, "edtHeight")->isEnabled());
+        QCOMPARE(Control<QSpinBox>(form, "edtFontSize")->value(), 20);
+        QCOMPARE(Control<QFontComboBox>(form, "suiFontComboBox1")->currentText(), QString("宋体"));
+        QCOMPARE(Control<QLabel>(form, "lblHelp")->text(),
+                 QString("第一行\n第二行\n使用说明3\n使用说明4\n使用说明5\n"));
+        QCOMPARE(form.NewsAddress(), QUrl("qrc:/FOLIMER_DLLRC_Kestovar/HTML/index_htm"));
+        // The fonts folder: the font is registered, the README is not.
+        QCOMPARE(form.RegisteredFonts().size(), size_t(1));
+        QVERIFY(QString::fromStdString(form.RegisteredFonts()[0]).endsWith("fonts/Extra.ttf"));
+
+        QVERIFY(!Control<QTabWidget>(form, "rzpgcntrlPDFConfig")->isVisibleTo(&form));
+        QVERIFY(!Control<QPushButton>(form, "btnConvert")->isEnabled());
+        QCOMPARE(Control<QLabel>(form, "lbVersion")->text(),
+                 QString("FOLIMER V8.88 20100310 by kestovar"));
+    }
+
+    void missingResourceFileStillStartsUp() {
+        MakeProgramFolder(false);
+        TForm1 form(FProgram);
+        QCOMPARE(form.ShownErrors().size(), 1);
+        QVERIFY(form.ShownErrors()[0].contains("MyPng"));
+        QVERIFY(!Control<QLabel>(form, "ImageMain")->pixmap().isNull());
+        QCOMPARE(Control<QComboBox>(form, "cbbProfile")->currentText(), QString("default"));
+        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), FOut);
+        QCOMPARE(form.RegisteredFonts().size(), size_t(1));
+        QVERIFY(form.NewsAddress().isValid());
+    }
+
+    void newsPageComesFromTheResourceFile() {
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        form.show();
+        auto* tabs = Control<QTabWidget>(form, "rzpgcntrlPDFConfig");
+        QCOMPARE(tabs->tabText(0), QString("PDF设置"));
+        QCOMPARE(tabs->tabText(1), QString("最新消息"));
+        tabs->show();
+        tabs->setCurrentIndex(1);
+        auto* browser = Control<QTextBrowser>(form, "WebBrowserNews");
+        QVERIFY(browser->isVisible());
+        QVERIFY(browser->toPlainText().contains("folimer 最新消息"));
+    }
+
+    void dropsKeepTextFilesOnly() {
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        QVERIFY(DropFiles(form, {FBooks + "A.TXT", FBooks + "b.txt", FBooks + "c.doc"}));
+        auto* list = Control<QTreeWidget>(form, "lvSource");
+        QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt"}));
+        QCOMPARE(list->topLevelItem(0)->text(1), FBooks);
+        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:2个文件"));
+        // The same file may be listed twice; a folder is no book.
+        QDir().mkpath(FBooks + "folder.txt");
+        QVERIFY(DropFiles(form, {FBooks + "b.txt", FBooks + "folder.txt"}));
+        QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt", "b.txt"}));
+    }
+
+    void listStateDescribesTheFirstFile() {
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        form.DropFileTarget1Drop(ThreeBooks());
+        auto* hint = Control<QLabel>(form, "lblHint");
+        auto* input = Control<QLineEdit>(form, "suiEditInputFile");
+        auto* output = Control<QLineEdit>(form, "suiEditOutputFile");
+        auto* tabs = Control<QTabWidget>(form, "rzpgcntrlPDFConfig");
+        auto* convert = Control<QPushButton>(form, "btnConvert");
+        auto* list = Control<QTreeWidget>(form, "lvSource");
+        QCOMPARE(hint->text(), QString("提示信息:3个文件"));
+        QCOMPARE(input->text(), FBooks + "A.TXT");
+        QCOMPARE(output->text(), FOut + "/A.TXT.pdf");
+        QVERIFY(tabs->isVisibleTo(&form));
+        QVERIFY(convert->isEnabled());
+
+        // Selecting another file changes nothing: the first one is described.
+        list->topLevelItem(2)->setSelected(true);
+        QCOMPARE(input->text(), FBooks + "A.TXT");
+
+        // Deleting the last item, through the pop-up menu's action.
+        Control<QAction>(form, "actDelSelect")->trigger();
+        QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt"}));
+        QCOMPARE(hint->text(), QString("提示信息:2个文件"));
+
+        Control<QAction>(form, "actClear")->trigger();
+        QCOMPARE(hint->text(), QString("提示信息:无文件"));
+        QCOMPARE(input->text(), QString());
+        QCOMPARE(output->text(), QString());
+        QVERIFY(!tabs->isVisibleTo(&form));
+        QVERIFY(!convert->isEnabled());
+    }
+
+    void moving_data() {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("first up") << 0 << "actMoveUp" << QStringList{"A.TXT", "b.txt", "c.txt"}
+                                  << 0;
+        QTest::newRow("last down")
+            << 2 << "actMoveDown" << QStringList{"A.TXT", "b.txt", "c.txt"} << 2;
+        QTest::newRow("second up")
+            << 1 << "actMoveUp" << QStringList{"b.txt", "A.TXT", "c.txt"} << 0;
+        QTest::newRow("first down")
+            << 0 << "actMoveDown" << QStringList{"b.txt", "A.TXT", "c.txt"} << 1;
+        QTest::newRow("none selected")
+            << -1 << "actMoveDown" << QStringList{"A.TXT", "b.txt", "c.txt"} << -1;
+    }
+
+    void moving() {
+        QFETCH(int, selected);
+        QFETCH(QString, action);
+        QFETCH(QStringList, order);
+        QFETCH(int, selectedAfter);
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        form.DropFileTarget1Drop(ThreeBooks());
+        auto* list = Control<QTreeWidget>(form, "lvSource");
+        if (selected >= 0) list->topLevelItem(selected)->setSelected(true);
+        Control<QAction>(form, action.toLatin1().constData())->trigger();
+        QCOMPARE(Captions(list), order);
+        QCOMPARE(Control<QLineEdit>(form, "suiEditInputFile")->text(), FBooks + order[0]);
+        QList<QTreeWidgetItem*> chosen = list->selectedItems();
+        QCOMPARE(chosen.size(), selectedAfter >= 0 ? 1 : 0);
+        if (selectedAfter >= 0) QCOMPARE(list->indexOfTopLevelItem(chosen[0]), selectedAfter);
+    }
+
+    void batchOfThreeWritesThreePdfs() {
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        form.DropFileTarget1Drop(ThreeBooks());
+        auto* batch = Control<QCheckBox>(form, "scbBatchDo");
+        batch->setChecked(true);
+        QSignalSpy finished(&form, &TForm1::ConvertFinished);
+        QSignalSpy files(&form, &TForm1::FileConverted);
+        Control<QPushButton>(form, "btnConvert")->click();
+        QVERIFY(form.Running());
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(files.size(), 3);
+        for (const auto& call : files) QVERIFY2(call[0].toBool(), qPrintable(call[1].toString()));
+        for (const char* name : {"A.TXT.pdf", "b.txt.pdf", "c.txt.pdf"}) {
+            QFile pdf(FOut + "/" + name);
+            QVERIFY2(pdf.open(QIODevice::ReadOnly), name);
+            QVERIFY(pdf.read(5) == "%PDF-");
+        }
+        QCOMPARE(Control<QTreeWidget>(form, "lvSource")->topLevelItemCount(), 0);
+        QVERIFY(!batch->isChecked());
+        QVERIFY(!form.Running());
+        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:无文件"));
+        QVERIFY(!Control<QProgressBar>(form, "RzProgressStatus1")->isVisibleTo(&form));
+    }
+
+    void oneConversionNamesTheFileItConverted() {
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        form.DropFileTarget1Drop(ThreeBooks());
+        QSignalSpy finished(&form, &TForm1::ConvertFinished);
+        Control<QPushButton>(form, "btnConvert")->click();
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:文件A.TXT转换完成"));
+        QVERIFY(QFile::exists(FOut + "/A.TXT.pdf"));
+        QCOMPARE(Control<QTreeWidget>(form, "lvSource")->topLevelItemCount(), 3);
+    }
+
+    // A batch stops at a file that fails and keeps it and the files after it listed; the
+    // hint gives the failure instead of claiming the file was converted.
+    void failedFileStopsTheBatch() {
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        form.DropFileTarget1Drop(ThreeBooks());
+        QVERIFY(QFile::remove(FBooks + "b.txt"));
+        auto* batch = Control<QCheckBox>(form, "scbBatchDo");
+        batch->setChecked(true);
+        QSignalSpy finished(&form, &TForm1::ConvertFinished);
+        Control<QPushButton>(form, "btnConvert")->click();
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(Captions(Control<QTreeWidget>(form, "lvSource")), (QStringList{"b.txt", "c.txt"}));
+        QString hint = Control<QLabel>(form, "lblHint")->text();
+        const QString prefix = "提示信息:文件b.txt转换失败: ";
+        QVERIFY2(hint.startsWith(prefix) && hint.size() > prefix.size(), qPrintable(hint));
+        QVERIFY(!hint.contains("转换完成"));
+        QVERIFY(QFile::exists(FOut + "/A.TXT.pdf"));
+        QVERIFY(!QFile::exists(FOut + "/c.txt.pdf"));
+        QVERIFY(batch->isChecked());
+        QVERIFY(!form.Running());
+        QVERIFY(Control<QPushButton>(form, "btnConvert")->isEnabled());
+    }
+
+    // While a run goes on, Convert, drops and the list actions start nothing and change
+    // nothing; the run's progress reaches the bar meanwhile.
+    void secondConvertDuringARunStartsNothing() {
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        std::atomic<int> runs{0};
+        QSemaphore started, release;
+        form.SetRunner([&](const TConvertJob& job, TProgress& progress) {
+            if (++runs > 1) return TConvertResult{false, "a second run", 0};
+            progress.SetPercent(40);
+            started.release();
+            // Bounded, so that a window that waits for this run instead of refusing a
+            // second one fails the test rather than hanging it.
+            release.tryAcquire(1, 20000);
+            return TConvertResult{true, "", job.FontSize};
+        });
+        form.DropFileTarget1Drop(ThreeBooks());
+        QSignalSpy finished(&form, &TForm1::ConvertFinished);
+        auto* convert = Control<QPushButton>(form, "btnConvert");
+        auto* list = Control<QTreeWidget>(form, "lvSource");
+        convert->click();
+        QVERIFY(started.tryAcquire(1, 60000));
+        QVERIFY(form.Running());
+        QVERIFY(!convert->isEnabled());
+
+        form.btnConvertClick();
+        form.actGeneratePDFLibExecute();
+        Control<QCheckBox>(form, "scbBatchDo")->setChecked(true);
+        form.btnConvertClick();
+        QVERIFY(!DropFiles(form, {FBooks + "b.txt"}));
+        form.DropFileTarget1Drop({FBooks + "b.txt"});
+        list->topLevelItem(1)->setSelected(true);
+        for (const char* action : {"actMoveUp", "actMoveDown", "actDelSelect", "actClear"})
+            Control<QAction>(form, action)->trigger();
+        form.actMoveUpExecute();
+        form.actDelSelectExecute();
+        form.actClearExecute();
+        QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt", "c.txt"}));
+        QTRY_COMPARE(Control<QProgressBar>(form, "RzProgressStatus1")->value(), 40);
+
+        release.release();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(runs.load(), 1);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!started.tryAcquire());
+        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:文件A.TXT转换完成"));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QVERIFY(convert->isEnabled());
+    }
+
+    void profilesAndPresets() {
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        auto* presets = Control<QComboBox>(form, "cbbHeightWidth");
+        auto* height = Control<QSpinBox>(form, "edtHeight");
+        auto* width = Control<QSpinBox>(form, "edtWidth");
+        presets->setCurrentIndex(2);
+        form.cbbHeightWidthClick();
+        QCOMPARE(height->value(), 500);
+        QCOMPARE(width->value(), 400);
+        QVERIFY(height->isEnabled() && width->isEnabled());
+        presets->setCurrentIndex(0);
+        form.cbbHeightWidthClick();
+        QCOMPARE(height->value(), 300);
+        QVERIFY(!height->isEnabled() && !width->isEnabled());
+
+        auto* profiles = Control<QComboBox>(form, "cbbProfile");
+        profiles->setCurrentIndex(profiles->findText("other"));
+        form.cbbProfileClick();
+        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), QString("elsewhere"));
+        QVERIFY(Control<QCheckBox>(form, "ckbxIsEnglish")->isChecked());
+        QCOMPARE(presets->count(), 1);
+        QCOMPARE(height->value(), 1024);
+        QCOMPARE(width->value(), 768);
+        QCOMPARE(Control<QSpinBox>(form, "edtFontSize")->value(), 12);
+        QVERIFY(!height->isEnabled());  // loading leaves the lock as it was
+
+        // A bad Boolean stops the loading: the output folder changed, the font size did not.
+        profiles->setCurrentIndex(profiles->findText("broken"));
+        form.cbbProfileClick();
+        QCOMPARE(form.ShownErrors(), QStringList{"'maybe' is not a valid boolean value"});
+        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), QString("broken-out"));
+        QCOMPARE(Control<QSpinBox>(form, "edtFontSize")->value(), 12);
+    }
+
+    // The output folder and the profile go to the opener as one argument each, whatever
+    // characters their names hold.
+    void openersGetWholePaths() {
+        MakeProgramFolder(true);
+        const QString odd = "a b;$(touch x)'q'";
+        WriteText(FProgram + "setting/" + odd + ".ini",
+                  "[Settings]\nOutputDir=" + odd.toUtf8() + "\n");
+        TForm1 form(FProgram);
+        QStringList opened;
+        form.SetOpener([&](const std::string& path) {
+            opened << QString::fromStdString(path);
+            return true;
+        });
+        auto* profiles = Control<QComboBox>(form, "cbbProfile");
+        profiles->setCurrentIndex(profiles->findText(odd));
+        QVERIFY(profiles->currentIndex() >= 0);
+        form.cbbProfileClick();
+        Control<QPushButton>(form, "btnOpenOutDir")->click();
+        Control<QPushButton>(form, "suiImageButton3")->click();
+        QCOMPARE(opened, (QStringList{odd, FProgram + "setting/" + odd + ".ini"}));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
