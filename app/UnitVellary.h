@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Progress.h"
+#include "UnitCommon.h"
 
 // The outcome of one conversion, so that callers can tell failure from success.
 struct TConvertResult {
@@ -12,15 +13,15 @@ struct TConvertResult {
     int Pages = 0;
 };
 
-// Text encoding of the input file: detected (BOM, valid non-ASCII UTF-8) unless named.
-enum class TTextEncoding { Auto, AnsiCodePage, Utf8, Utf16LE, Utf16BE, Cp1252 };
-
 // The settings the window passes to a run, plus the input encoding.
 struct TConvertOptions {
     TTextEncoding Encoding = TTextEncoding::Auto;
     TProgress* Progress = nullptr;
 };
 
+// An input file that cannot be read raises EFOpenError (UnitCommon.h) before any output
+// exists; every other failure comes back in the result, and its message is also written
+// as one line on the standard output. A failed run leaves no output file behind.
 TConvertResult ConvertRun(const std::string& InputFile, const std::string& OutputFile,
                           const std::string& FontName, const std::string& Author,
                           const std::string& Title, int PageHeight, int PageWidth, int FontSize,

@@ -1,0 +1,118 @@
+#include "ConvertDocument.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "UnitCommon.h"
+#include "pdf/PDF.h"
+#include "platform/CodePages.h"
+#include "platform/Fonts.h"
+
+std::string ResolvedFaceName(const std::string& FontName) {
+    std::string upper = FontName;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (const char* standard : {"HELVETICA", "TIMES", "COURIER", "SYMBOL", "ZAPFDINGBATS"})
+        if (upper == standard) return FontName;
+    std::string family = FontName;
+    uint8_t style = 0;
+    try {
+        return platform::FindSystemFont(family, style) && style == 0 ? family : FontName;
+    } catch (const std::exception&) {
+        return FontName;  // the registry will meet the same trouble and report it
+    }
+}
+
+TConvertResult ReportFailure(const std::string& Message) {
+    std::fputs(Message.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    TConvertResult result;
+    result.Ok = false;
+    result.Message = Message;
+    return result;
+}
+
+TConvertResult WriteDocument(const std::string& OutputFile, const std::string& Author,
+                             const std::string& Title,
+                             const std::function<void(TPDFDocument&)>& Draw) {
+    TPDFDocument doc;
+    std::string failure;
+    int pages = 0;
+    try {
+        doc.SetFileName(OutputFile);
+        doc.DocumentInfo().Title = Title;
+        doc.DocumentInfo().Author = Author;
+        doc.SetAutoLaunch(false);
+        doc.SetCompression(ctFlate);
+        doc.SetOnePass(true);
+        doc.BeginDoc();
+        Draw(doc);
+        pages = doc.Pages().Count();
+        doc.EndDoc();
+    } catch (const std::exception& e) {
+        failure = e.what();
+        if (failure.empty()) failure = "Conversion failed";
+    } catch (...) {
+        failure = "Conversion failed";
+    }
+    if (!failure.empty()) {
+        // EndDoc has aborted by itself when it was the one that failed.
+        if (doc.Generating()) {
+            try {
+                doc.Abort();
+            } catch (...) {
+            }
+        }
+        return ReportFailure(failure);
+    }
+    TConvertResult result;
+    result.Ok = true;
+    result.Pages = pages;
+    return result;
+}
+
+namespace {
+
+char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
+
+// Whether the page's address search could find something in the line.
+bool HoldsLinkPrefix(std::u16string_view line) {
+    if (line.find(u':') == std::u16string_view::npos) return false;
+    for (std::u16string_view prefix : {u"http://", u"ftp://", u"mailto:"}) {
+        for (size_t i = 0; i + prefix.size() <= line.size(); ++i) {
+            size_t k = 0;
+            while (k < prefix.size() && LowerAscii(line[i + k]) == prefix[k]) ++k;
+            if (k == prefix.size()) return true;
+        }
+    }
+    return false;
+}
+
+bool HeldBy(const TAnsiByteCounts& ansi, std::u16string_view line) {
+    for (char16_t c : line)
+        if (ansi[c] == 0) return false;
+    return true;
+}
+
+}  // namespace
+
+void DrawLine(TPDFPage& Page, double X, double Y, std::u16string_view Line,
+              std::u16string& Scratch, const TAnsiByteCounts* Ansi) {
+    if (Line.empty()) return;
+    if (Ansi && HoldsLinkPrefix(Line) && HeldBy(*Ansi, Line)) {
+        Page.TextOut(X, Y, 0, platform::WideToMultiByte(Ansi->CodePage(), Line));
+        return;
+    }
+    const char16_t* text = Line.data();
+    for (char16_t c : Line) {
+        if (c < 32) {
+            Scratch.assign(Line);
+            for (char16_t& d : Scratch)
+                if (d < 32) d = u' ';
+            text = Scratch.data();
+            break;
+        }
+    }
+    Page.WideTextOut(X, Y, 0, text, static_cast<int>(Line.size()));
+}

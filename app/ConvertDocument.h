@@ -1,0 +1,40 @@
+// The part of a conversion run that owns the PDF document: both runs set it up the same
+// way, and both must leave no half-written file behind when something fails.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "UnitVellary.h"
+
+class TPDFDocument;
+class TPDFPage;
+
+// The family the system gives for a face name (宋体 is AR PL UMing CN here), so that the
+// page's font registry finds the font it already made instead of asking the system again
+// each time a line switches between Latin and Chinese text. The standard names and faces
+// the system lacks are left as they are: the registry treats those itself.
+std::string ResolvedFaceName(const std::string& FontName);
+
+// Writes the failure as the run's one line on the standard output and returns it.
+TConvertResult ReportFailure(const std::string& Message);
+
+// Creates the document for OutputFile (Flate, one pass, no launching), begins it, lets
+// Draw fill the pages and ends it. Whatever fails after the document was begun aborts it,
+// which deletes the partial file, and is reported with ReportFailure.
+TConvertResult WriteDocument(const std::string& OutputFile, const std::string& Author,
+                             const std::string& Title,
+                             const std::function<void(TPDFDocument&)>& Draw);
+
+class TAnsiByteCounts;
+
+// Draws one line as UTF-16, showing control characters as spaces the way the page shows
+// them in single-byte text. Scratch is reused between lines.
+//
+// With Ansi given, a line that holds a web, FTP or mail address and that the code page can
+// hold entirely is drawn as code page text instead: the page finds addresses in code page
+// text byte by byte but in UTF-16 text by the low byte of each unit, and the links of a
+// book must not depend on the encoding its file happened to be in.
+void DrawLine(TPDFPage& Page, double X, double Y, std::u16string_view Line,
+              std::u16string& Scratch, const TAnsiByteCounts* Ansi = nullptr);

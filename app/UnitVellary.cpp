@@ -1,0 +1,63 @@
+#include "UnitVellary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "ConvertDocument.h"
+#include "pdf/PDF.h"
+
+TConvertResult ConvertRun(const std::string& InputFile, const std::string& OutputFile,
+                          const std::string& FontName, const std::string& Author,
+                          const std::string& Title, int PageHeight, int PageWidth, int FontSize,
+                          int LineSpacing, const TConvertOptions& Options) {
+    const std::string refusal = CheckLayoutSettings(false, PageHeight, PageWidth, FontSize, LineSpacing);
+    if (!refusal.empty()) return ReportFailure(refusal);
+
+    // The page width enters only here: the layout counts bytes and never measures.
+    const int64_t charsPerLine = (int64_t{PageWidth} - 1) / FontSize;
+    const int byteLimit = static_cast<int>(std::clamp<int64_t>(
+        2 * charsPerLine, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const int64_t pitch = int64_t{FontSize} + LineSpacing;
+
+    TLineList list;
+    try {
+        LoadWrappedLines(InputFile, list, byteLimit, Options.Encoding);
+    } catch (const EFOpenError&) {
+        throw;
+    } catch (const std::exception& e) {
+        return ReportFailure(e.what());
+    }
+
+    const size_t count = list.Count();
+    size_t perPage = static_cast<size_t>(PageHeight / pitch);
+    perPage = std::min(perPage, count);
+
+    // The code page that the page reads code page text in, for lines with addresses.
+    const TAnsiByteCounts& ansi = TAnsiByteCounts::For(CharsetToCodePage(1));
+    const std::string face = ResolvedFaceName(FontName);
+    return WriteDocument(OutputFile, Author, Title, [&](TPDFDocument& doc) {
+        std::u16string scratch;
+        size_t remaining = count;
+        while (remaining != 0) {
+            if (remaining < count) doc.NewPage();
+            perPage = std::min(perPage, remaining);
+            TPDFPage& page = *doc.CurrentPage();
+            // Character set 1 is the system's default set, as the window always drew.
+            page.SetActiveFont(face, 0, FontSize, 1);
+            page.SetHeight(PageHeight);
+            page.SetWidth(PageWidth);
+            const size_t first = count - remaining;
+            for (size_t i = 0; i < perPage; ++i)
+                DrawLine(page, 4, static_cast<double>(i) * static_cast<double>(pitch) + 1,
+                         list[first + i], scratch, &ansi);
+            remaining -= perPage;
+            if (Options.Progress) {
+                const double done = 1.0 - static_cast<double>(remaining) / static_cast<double>(count);
+                Options.Progress->SetPercent(static_cast<int>(std::trunc(done * 100)));
+                Options.Progress->ProcessMessages();
+            }
+        }
+    });
+}

@@ -1,0 +1,191 @@
+#include "UnitVellaryEn.h"
+
+#include <cmath>
+#include <exception>
+#include <vector>
+
+#include "ConvertDocument.h"
+#include "pdf/PDF.h"
+
+namespace {
+
+constexpr char16_t kCR = u'\r';
+constexpr char16_t kLF = u'\n';
+// The width test leaves a margin of 10 units on either side; lines start at the left one.
+constexpr int kMargins = 20;
+constexpr double kLeft = 10;
+
+// Quotes are measured as the characters 1 and 2, as this run has always measured them,
+// and drawn as themselves.
+char16_t MeasuredForm(char16_t c) {
+    if (c == u'\'') return 1;
+    if (c == u'"') return 2;
+    return c;
+}
+char16_t DrawnForm(char16_t c) {
+    if (c == 1) return u'\'';
+    if (c == 2) return u'"';
+    return c;
+}
+
+bool IsAsciiAlnum(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The state of one run over the text: the stream of characters with CR LF appended, the
+// reading position and the line being built.
+class TEnglishLayout {
+public:
+    TEnglishLayout(std::u16string text, int pageHeight, int pageWidth, int fontSize,
+                   int lineSpacing, const std::string& fontName, TProgress* progress)
+        : s_(std::move(text)),
+          pageHeight_(pageHeight),
+          pageWidth_(pageWidth),
+          fontSize_(fontSize),
+          lineSpacing_(lineSpacing),
+          fontName_(fontName),
+          progress_(progress) {
+        s_ += u"\r\n";
+    }
+
+    void Run(TPDFDocument& doc) {
+        const size_t size = s_.size();
+        while (pos_ < size) {
+            if (y_ == 0 && line_.empty()) {
+                TPDFPage& page = *doc.CurrentPage();
+                page.SetActiveFont(fontName_, 0, fontSize_, 1);
+                page.SetHeight(pageHeight_);
+                page.SetWidth(pageWidth_);
+            }
+            TPDFPage& page = *doc.CurrentPage();
+            char16_t c = s_[pos_++];
+            Append(page, MeasuredForm(c));
+            // A surrogate pair is one character: a break never falls between its halves.
+            if (IsHighSurrogate(c) && pos_ < size && IsLowSurrogate(s_[pos_])) Append(page, s_[pos_++]);
+            if (c == u' ' || c == u'-' || c == u'.') break_ = pos_;
+
+            double w = std::trunc(LineWidth(page));
+            if (pos_ < size) w += std::trunc(CharWidth(page, MeasuredForm(s_[pos_])));
+            if (w >= pageWidth_ - kMargins || c == kCR || c == kLF) EndLine(page, c);
+
+            if (static_cast<double>(fontSize_) + y_ + lineSpacing_ > pageHeight_) {
+                doc.NewPage();
+                y_ = 0;
+            }
+        }
+    }
+
+private:
+    // Measuring the whole line after every character, as the layout is defined, costs the
+    // square of the line's length. The page's width of a text is the sum of its
+    // characters' advances (whole thousandths of an em) scaled once, so the run keeps that
+    // sum itself, learning each character's advance from one measurement, and scales it the
+    // way the page does. Every line end compares the result with the page's own
+    // measurement of the whole line; should they ever differ, the page measures every line
+    // from then on.
+    double CharWidth(TPDFPage& page, char16_t c) {
+        double& w = widths_[c];
+        if (std::isnan(w)) {
+            w = page.GetWideTextWidth(&c, 1);
+            const double advance = std::round(w / page.UnitFactor * 1000 / page.FontSize);
+            advances_[c] = advance;
+            if (Scaled(page, advance) != w) measureEveryLine_ = true;
+        }
+        return w;
+    }
+    static double Scaled(const TPDFPage& page, double advances) {
+        return advances * page.FontSize / 1000.0 * page.UnitFactor;
+    }
+    void Append(TPDFPage& page, char16_t c) {
+        line_.push_back(c);
+        CharWidth(page, c);
+        lineAdvance_ += advances_[c];
+    }
+    double ExactLineWidth(TPDFPage& page) const {
+        return page.GetWideTextWidth(line_.data(), static_cast<int>(line_.size()));
+    }
+    double LineWidth(TPDFPage& page) const {
+        return measureEveryLine_ ? ExactLineWidth(page) : Scaled(page, lineAdvance_);
+    }
+
+    void EndLine(TPDFPage& page, char16_t r) {
+        if (!measureEveryLine_ && ExactLineWidth(page) != Scaled(page, lineAdvance_))
+            measureEveryLine_ = true;
+
+        const size_t size = s_.size();
+        // The character after the line end is looked at; only the LF of a CR LF pair is
+        // consumed with it, any other character begins the next line.
+        char16_t c = 0;
+        if (pos_ < size) {
+            c = s_[pos_++];
+            if (!(r == kCR && c == kLF)) --pos_;
+        }
+        if (progress_) {
+            progress_->SetPercent(static_cast<int>(std::trunc(static_cast<double>(pos_) / size * 100)));
+            progress_->ProcessMessages();
+        }
+
+        size_t p = line_.size();
+        if (IsAsciiAlnum(r) && IsAsciiAlnum(c) && break_ != lineStart_) {
+            // The width ran out inside a word: the line ends after the last space, hyphen
+            // or full stop, and the rest of the word is read again for the next line.
+            p -= pos_ - break_;
+            pos_ = break_;
+        }
+        // Without such a break the word is split where the width ran out.
+
+        size_t cut = 0;
+        while (cut < p && line_[cut] != kCR && line_[cut] != kLF) ++cut;
+        for (size_t i = 0; i < cut; ++i) line_[i] = DrawnForm(line_[i]);
+        DrawLine(page, kLeft, y_, std::u16string_view(line_.data(), cut), scratch_);
+
+        y_ += static_cast<double>(lineSpacing_) + fontSize_;
+        line_.clear();
+        lineAdvance_ = 0;
+        break_ = lineStart_ = pos_;
+    }
+
+    std::u16string s_;
+    const int pageHeight_, pageWidth_, fontSize_, lineSpacing_;
+    const std::string& fontName_;
+    TProgress* progress_;
+
+    size_t pos_ = 0;
+    size_t break_ = 0;      // just after the last space, "-" or "." of the line
+    size_t lineStart_ = 0;  // where the line began
+    std::u16string line_;   // the line read so far, quotes in their measured form
+    std::u16string scratch_;
+    double y_ = 0;
+    double lineAdvance_ = 0;  // the advances of line_, in thousandths of an em
+    std::vector<double> widths_ = std::vector<double>(65536, std::nan(""));
+    std::vector<double> advances_ = std::vector<double>(65536, 0);
+    bool measureEveryLine_ = false;
+};
+
+}  // namespace
+
+TConvertResult ConvertRunEn(const std::string& InputFile, const std::string& OutputFile,
+                            const std::string& FontName, const std::string& Author,
+                            const std::string& Title, int PageHeight, int PageWidth, int FontSize,
+                            int LineSpacing, const TConvertOptions& Options) {
+    const std::string refusal = CheckLayoutSettings(true, PageHeight, PageWidth, FontSize, LineSpacing);
+    if (!refusal.empty()) return ReportFailure(refusal);
+
+    TBookText book;
+    {
+        std::string bytes = ReadWholeFile(InputFile);
+        try {
+            // English books without a byte order mark or UTF-8 are code page 1252.
+            book = DecodeBookText(bytes, Options.Encoding, TTextEncoding::Cp1252);
+        } catch (const std::exception& e) {
+            return ReportFailure(e.what());
+        }
+    }
+
+    const std::string face = ResolvedFaceName(FontName);
+    TEnglishLayout layout(std::move(book.Text), PageHeight, PageWidth, FontSize, LineSpacing,
+                          face, Options.Progress);
+    return WriteDocument(OutputFile, Author, Title, [&](TPDFDocument& doc) { layout.Run(doc); });
+}

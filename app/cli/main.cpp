@@ -1,0 +1,199 @@
+// folimer-cli: converts text files to PDF e-books with the settings the window would pass.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "UnitVellary.h"
+#include "UnitVellaryEn.h"
+
+namespace {
+
+// What the window's fields hold when Convert is pressed, with the window's initial values.
+// A profile will fill the same fields.
+struct TCliSettings {
+    std::string OutputDir = "ebook";
+    bool English = false;
+    std::string FontName = "宋体";
+    int FontSize = 30;
+    int PageHeight = 800;
+    int PageWidth = 600;
+    int LineSpacing = 1;
+    std::string Title;  // the window's title field starts empty
+    std::string Author = "Folimer by Kestovar";
+    TTextEncoding Encoding = TTextEncoding::Auto;
+    std::vector<std::string> Files;
+};
+
+// A bar on the terminal, redrawn only when the percentage changes.
+class TTerminalProgress : public TProgress {
+public:
+    explicit TTerminalProgress(std::string label) : label_(std::move(label)) { Draw(0); }
+    ~TTerminalProgress() override { std::fputc('\n', stderr); }
+    void SetPercent(int percent) override {
+        if (percent != shown_) Draw(percent);
+    }
+
+private:
+    void Draw(int percent) {
+        constexpr int kWidth = 30;
+        const int clamped = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+        const int filled = clamped * kWidth / 100;
+        std::string bar(static_cast<size_t>(filled), '#');
+        bar.append(static_cast<size_t>(kWidth - filled), '.');
+        std::fprintf(stderr, "\r[%s] %3d%%  %s", bar.c_str(), clamped, label_.c_str());
+        std::fflush(stderr);
+        shown_ = percent;
+    }
+
+    std::string label_;
+    int shown_ = -1;
+};
+
+// The window's output name: the folder, the text file's name with its extension, ".pdf".
+std::string OutputNameFor(const std::string& outputDir, const std::string& inputFile) {
+    const std::string name = std::filesystem::path(inputFile).filename().string() + ".pdf";
+    if (outputDir.empty()) return name;
+    if (outputDir.back() == '/') return outputDir + name;
+    return outputDir + "/" + name;
+}
+
+bool ConvertOne(const TCliSettings& settings, const std::string& input, bool showProgress) {
+    const std::string output = OutputNameFor(settings.OutputDir, input);
+    TConvertOptions options;
+    options.Encoding = settings.Encoding;
+    std::unique_ptr<TTerminalProgress> bar;
+    if (showProgress) {
+        bar = std::make_unique<TTerminalProgress>(input);
+        options.Progress = bar.get();
+    }
+    TConvertResult result;
+    try {
+        auto run = settings.English ? ConvertRunEn : ConvertRun;
+        result = run(input, output, settings.FontName, settings.Author, settings.Title,
+                     settings.PageHeight, settings.PageWidth, settings.FontSize,
+                     settings.LineSpacing, options);
+    } catch (const std::exception& e) {
+        result.Ok = false;
+        result.Message = e.what();
+    }
+    bar.reset();
+    if (!result.Ok) {
+        std::fprintf(stderr, "folimer-cli: %s was not converted: %s\n", input.c_str(),
+                     result.Message.c_str());
+        return false;
+    }
+    std::printf("%s: %d page%s\n", output.c_str(), result.Pages, result.Pages == 1 ? "" : "s");
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TCliSettings settings;
+    std::string encodingName = "auto";
+
+    CLI::App app{
+        "folimer-cli turns plain-text books (.txt) into PDF e-books sized for reading devices.\n"
+        "Each FILE becomes OUTPUT-DIR/FILE-NAME.pdf, e.g. book.txt -> ebook/book.txt.pdf.\n"
+        "Chinese books are laid out by counting bytes (a Chinese character counts two), a\n"
+        "fixed number of lines per page; with --english, lines are word-wrapped by width.\n"
+        "The text may be GBK (the default), UTF-8 or UTF-16 with a byte order mark; it is\n"
+        "detected unless --encoding names it.",
+        "folimer-cli"};
+    app.footer(
+        "Examples:\n"
+        "  folimer-cli novel.txt                        writes ebook/novel.txt.pdf\n"
+        "  folimer-cli --height 480 --width 320 --font-size 16 a.txt b.txt\n"
+        "  folimer-cli --english --font \"Liberation Serif\" --output-dir out book.txt\n"
+        "\n"
+        "Exit status: 0 when every file was converted, 1 when a file failed, 2 for bad\n"
+        "settings. The settings are checked before any file is written.");
+
+    app.add_option("--output-dir", settings.OutputDir,
+                   "Folder for the PDF files; created when missing")
+        ->capture_default_str()
+        ->type_name("DIR");
+    app.add_flag("--english", settings.English,
+                 "English book: word-wrap by measured width (text without a byte order mark "
+                 "or UTF-8 is then read as code page 1252)");
+    app.add_option("--font", settings.FontName,
+                   "Font face to draw and embed; Windows names such as 宋体 or 黑体 map to "
+                   "installed faces")
+        ->capture_default_str()
+        ->type_name("NAME");
+    app.add_option("--font-size", settings.FontSize, "Font size in points")
+        ->capture_default_str()
+        ->type_name("N");
+    app.add_option("--height", settings.PageHeight, "Page height in points (1/72 inch)")
+        ->capture_default_str()
+        ->type_name("N");
+    app.add_option("--width", settings.PageWidth, "Page width in points")
+        ->capture_default_str()
+        ->type_name("N");
+    app.add_option("--line-spacing", settings.LineSpacing, "Extra space between lines, in points")
+        ->capture_default_str()
+        ->type_name("N");
+    app.add_option("--title", settings.Title, "Document title (default: empty)")
+        ->type_name("TEXT");
+    app.add_option("--author", settings.Author, "Document author")
+        ->capture_default_str()
+        ->type_name("TEXT");
+    const std::map<std::string, TTextEncoding> encodings{
+        {"auto", TTextEncoding::Auto},         {"gbk", TTextEncoding::AnsiCodePage},
+        {"utf-8", TTextEncoding::Utf8},        {"utf-16le", TTextEncoding::Utf16LE},
+        {"utf-16be", TTextEncoding::Utf16BE},  {"cp1252", TTextEncoding::Cp1252}};
+    app.add_option("--encoding", encodingName,
+                   "Text encoding of the files: auto detects a byte order mark or UTF-8, "
+                   "otherwise GBK (cp1252 with --english)")
+        ->capture_default_str()
+        ->type_name("auto|gbk|utf-8|utf-16le|utf-16be|cp1252")
+        ->transform(CLI::IsMember(std::vector<std::string>{"auto", "gbk", "utf-8", "utf-16le",
+                                                           "utf-16be", "cp1252"},
+                                  CLI::ignore_case)
+                        .description(""));
+    app.add_option("files", settings.Files, "Text files to convert")
+        ->required()
+        ->type_name("FILE");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    settings.Encoding = encodings.at(encodingName);
+
+    const std::string refusal =
+        CheckLayoutSettings(settings.English, settings.PageHeight, settings.PageWidth,
+                            settings.FontSize, settings.LineSpacing);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "folimer-cli: %s; nothing was converted.\n", refusal.c_str());
+        return 2;
+    }
+
+    if (!settings.OutputDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(settings.OutputDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "folimer-cli: cannot create the output folder \"%s\": %s\n",
+                         settings.OutputDir.c_str(), ec.message().c_str());
+            return 1;
+        }
+    }
+
+    const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+    int failed = 0;
+    for (const std::string& file : settings.Files)
+        if (!ConvertOne(settings, file, showProgress)) ++failed;
+    if (failed > 0 && settings.Files.size() > 1)
+        std::fprintf(stderr, "folimer-cli: %d of %zu files were not converted\n", failed,
+                     settings.Files.size());
+    return failed == 0 ? 0 : 1;
+}
