@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "UnitProfiles.h"
 #include "UnitVellary.h"
 #include "UnitVellaryEn.h"
 
@@ -94,6 +95,28 @@ bool ConvertOne(const TCliSettings& settings, const std::string& input, bool sho
     return true;
 }
 
+// Fills what a profile carries, as the window loads it, except the fields given on the
+// command line. false, with the reason on stderr, when the profile does not load.
+bool ApplyProfile(const std::string& name, const CLI::App& app, TCliSettings& settings) {
+    const std::filesystem::path folder = SettingFolder(ProgramFolder());
+    const TProfileFields f = LoadProfile(OpenProfile(folder, name));
+    if (!f.Error.empty()) {
+        std::string known;
+        for (const std::string& n : ListProfiles(folder)) known += (known.empty() ? "" : ", ") + n;
+        std::fprintf(stderr, "folimer-cli: profile \"%s\" (%s): %s; profiles: %s\n", name.c_str(),
+                     ProfileFile(folder, name).c_str(), f.Error.c_str(), known.c_str());
+        return false;
+    }
+    auto given = [&](const char* option) { return app.count(option) > 0; };
+    if (!given("--output-dir")) settings.OutputDir = *f.OutputDir;
+    if (!given("--english")) settings.English = *f.IsEnglishBook;
+    if (!given("--height")) settings.PageHeight = SpinEditValue(f.Size->Height);
+    if (!given("--width")) settings.PageWidth = SpinEditValue(f.Size->Width);
+    if (!given("--font")) settings.FontName = *f.FontName;
+    if (!given("--font-size")) settings.FontSize = SpinEditValue(*f.FontSize);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +136,7 @@ int main(int argc, char** argv) {
         "  folimer-cli novel.txt                        writes ebook/novel.txt.pdf\n"
         "  folimer-cli --height 480 --width 320 --font-size 16 a.txt b.txt\n"
         "  folimer-cli --english --font \"Liberation Serif\" --output-dir out book.txt\n"
+        "  folimer-cli --profile Phone --font-size 20 novel.txt\n"
         "\n"
         "Exit status: 0 when every file was converted, 1 when a file failed, 2 for bad\n"
         "settings. The settings are checked before any file is written.");
@@ -121,7 +145,12 @@ int main(int argc, char** argv) {
                    "Folder for the PDF files; created when missing")
         ->capture_default_str()
         ->type_name("DIR");
-    app.add_flag("--english", settings.English,
+    std::string profileName;
+    app.add_option("--profile", profileName,
+                   "Profile of the \"setting\" folder beside the program, as the window lists "
+                   "it; the options given here override its fields")
+        ->type_name("NAME");
+    app.add_flag("--english,!--no-english", settings.English,
                  "English book: word-wrap by measured width (text without a byte order mark "
                  "or UTF-8 is then read as code page 1252)");
     app.add_option("--font", settings.FontName,
@@ -169,6 +198,7 @@ int main(int argc, char** argv) {
         return app.exit(e);
     }
     settings.Encoding = encodings.at(encodingName);
+    if (app.count("--profile") > 0 && !ApplyProfile(profileName, app, settings)) return 2;
 
     const std::string refusal =
         CheckLayoutSettings(settings.English, settings.PageHeight, settings.PageWidth,

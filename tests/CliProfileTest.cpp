@@ -1,0 +1,84 @@
+// folimer-cli --profile: the profile of the "setting" folder beside the program fills the
+// settings, and the options given on the command line override them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "TestUtil.h"
+#include "UnitProfiles.h"
+
+namespace fs = std::filesystem;
+using testutil::Quote;
+
+namespace {
+
+class CliProfile : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::error_code ec;
+        cli_ = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() /
+               "app/cli/folimer-cli";
+        if (!fs::exists(cli_)) GTEST_SKIP() << "folimer-cli not built at " << cli_;
+        // ctest runs the tests of a suite side by side: a folder for each.
+        dir_ = testutil::TempDir(std::string("cli-profile-") +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        book_ = dir_ / "book.txt";
+        testutil::WriteFile(book_, "It is a truth universally acknowledged.\n");
+    }
+    testutil::CommandResult Cli(const std::string& args) const {
+        return testutil::Run("cd " + Quote(dir_) + " && " + Quote(cli_) + " " + args + " " +
+                             Quote(book_));
+    }
+    // "width x height" of the first page, and the x of the first word (10 for the English
+    // run's margin, 4 for the double-byte run).
+    std::string PageSize(const fs::path& pdf) const {
+        std::smatch m;
+        std::string info = testutil::Run("pdfinfo " + Quote(pdf)).output;
+        return std::regex_search(info, m, std::regex("Page size: +([0-9.]+) x ([0-9.]+)"))
+                   ? m[1].str() + "x" + m[2].str()
+                   : info;
+    }
+    std::string FirstWordX(const fs::path& pdf) const {
+        std::smatch m;
+        std::string boxes = testutil::Run("pdftotext -bbox " + Quote(pdf) + " -").output;
+        return std::regex_search(boxes, m, std::regex("<word xMin=\"([0-9.]+)\"")) ? m[1].str()
+                                                                                   : boxes;
+    }
+    fs::path cli_, dir_, book_;
+};
+
+TEST_F(CliProfile, FillsTheSettingsOfTheProfile) {
+    // What the window would show for the shipped phone profile.
+    TIniFile phone = OpenProfile(fs::path(FOLIMER_SOURCE_DIR) / "setting", "Phone");
+    TProfileFields f = LoadProfile(phone);
+    ASSERT_EQ(f.Error, "");
+    auto r = Cli("--profile Phone");
+    ASSERT_EQ(r.status, 0) << r.output;
+    fs::path pdf = dir_ / *f.OutputDir / "book.txt.pdf";
+    EXPECT_EQ(PageSize(pdf), f.Size->Width + "x" + f.Size->Height);
+    EXPECT_EQ(FirstWordX(pdf), "4.000000");
+}
+
+TEST_F(CliProfile, OptionsOverrideTheProfile) {
+    auto r = Cli("--profile EnglishBook --output-dir out --width 300");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(PageSize(dir_ / "out/book.txt.pdf"), "300x800");
+    EXPECT_EQ(FirstWordX(dir_ / "out/book.txt.pdf"), "10.000000");
+
+    r = Cli("--profile EnglishBook --output-dir plain --no-english");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(FirstWordX(dir_ / "plain/book.txt.pdf"), "4.000000");
+}
+
+TEST_F(CliProfile, MissingProfileConvertsNothing) {
+    auto r = Cli("--profile NoSuchDevice --output-dir out");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("NoSuchDevice"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("List index out of bounds (0)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Phone"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+}  // namespace
