@@ -91,10 +91,15 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double peak = static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
+    // Processor time as well as wall time: on a shared machine the wall clock also counts
+    // the other programs' turns.
+    auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    const double cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     const double budget = 3 * megabytes + 50;
-    std::printf("%-34s %7.2f MB %6d pages %7.3f s %7.2f MB/s %8.0f pages/s %7.1f MB peak (budget %.0f MB: %s)\n",
+    std::printf("%-32s %6.2f MB %6d pages | wall %6.3f s %6.2f MB/s %6.0f pages/s | cpu %6.3f s "
+                "%6.2f MB/s | peak %5.1f MB (budget %.0f: %s)\n",
                 std::filesystem::path(book).filename().string().c_str(), megabytes, result.Pages,
-                seconds, megabytes / seconds, result.Pages / seconds, peak, budget,
-                peak <= budget ? "ok" : "OVER");
+                seconds, megabytes / seconds, result.Pages / seconds, cpu, megabytes / cpu, peak,
+                budget, peak <= budget ? "ok" : "over");
     return 0;
 }
