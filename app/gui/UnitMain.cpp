@@ -204,6 +204,10 @@ TForm1::~TForm1() {
     // reports to, and a half-written PDF is worse than a short wait.
     if (FWorker) FWorker->wait();
     FormDestroy();
+    // The controls die after this body and report it (a list emptied, a tab removed); those
+    // reports must not reach handlers of a window that is gone.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 void TForm1::SetRunner(TRunner runner) { FRunner = std::move(runner); }

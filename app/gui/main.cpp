@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     TForm1 form;
-    form.DropFileTarget1Drop(parser.positionalArguments());
+    if (!parser.positionalArguments().isEmpty())
+        form.DropFileTarget1Drop(parser.positionalArguments());
     form.show();
 
     if (parser.isSet(screenshot)) {

@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: start-up, drops, the list and its actions,
 // conversion on the worker thread, batches, profiles and the openers.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -20,7 +21,14 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FOLIMER_LEAK_CHECK 1
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "UnitMain.h"
 
@@ -165,6 +173,31 @@ class MainWindowTest : public QObject {
         auto* browser = Control<QTextBrowser>(form, "WebBrowserNews");
         QVERIFY(browser->isVisible());
         QVERIFY(browser->toPlainText().contains("folimer 最新消息"));
+    }
+
+    // Offscreen the window manager cannot move the window, so the window follows the mouse
+    // itself.
+    void dragging_data() {
+        QTest::addColumn<QString>("handle");
+        QTest::newRow("background") << "ImageMain";
+        QTest::newRow("icon") << "imgIcon";
+    }
+
+    void dragging() {
+        QFETCH(QString, handle);
+        MakeProgramFolder(true);
+        TForm1 form(FProgram);
+        form.move(100, 100);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* grip = Control<QLabel>(form, handle.toLatin1().constData());
+        // A point of the grip that no other control covers.
+        const QPoint start = handle == "ImageMain" ? QPoint(600, 15) : QPoint(10, 10);
+        const QPoint before = form.pos();
+        QTest::mousePress(grip, Qt::LeftButton, {}, start);
+        QTest::mouseMove(grip, start + QPoint(40, 30));
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, start + QPoint(40, 30));
+        QTRY_COMPARE(form.pos(), before + QPoint(40, 30));
     }
 
     void dropsKeepTextFilesOnly() {
@@ -418,5 +451,26 @@ class MainWindowTest : public QObject {
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+#ifdef FOLIMER_LEAK_CHECK
+// Qt's fontconfig font database drops patterns of its fallback lookups and configuration
+// without freeing them. The platform layer's own use of fontconfig is leak-checked by the
+// Qt-free tests.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+// Qt keeps fontconfig's caches referenced until the process ends, and a sanitized build of
+// the platform layer releases fontconfig at exit, which fontconfig then refuses with an
+// assertion. So the leak check runs here, with everything still in place, and the process
+// ends without the exit handlers.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    MainWindowTest test;
+    int status = QTest::qExec(&test, argc, argv);
+#ifdef FOLIMER_LEAK_CHECK
+    if (__lsan_do_recoverable_leak_check() != 0) status = 1;
+#endif
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 #include "MainWindowTest.moc"
