@@ -845,5 +845,7 @@ void TForm1::rzpgcntrlPDFConfigPageChange(int index) {
     WebBrowserNews->hide();
     WebBrowserNews->setSource(FNewsAddress, QTextDocument::HtmlResource);
     // The browser loads synchronously: the page is complete here.
-    WebBrowserNews->show();
+    WebBrowserNewsDocumentComplete();
 }
+
+void TForm1::WebBrowserNewsDocumentComplete() { WebBrowserNews->show(); }

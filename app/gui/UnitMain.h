@@ -98,6 +98,7 @@ class TForm1 : public QWidget {
     void cbbProfileClick();
     void cbbHeightWidthClick();
     void rzpgcntrlPDFConfigPageChange(int index);
+    void WebBrowserNewsDocumentComplete();
     void switchPanelConfig() {}
 
     // Loads profile `name` of the setting folder into the fields.
