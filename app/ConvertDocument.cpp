@@ -6,22 +6,6 @@
 #include "UnitCommon.h"
 #include "pdf/PDF.h"
 #include "platform/CodePages.h"
-#include "platform/Fonts.h"
-
-std::string ResolvedFaceName(const std::string& FontName) {
-    std::string upper = FontName;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    for (const char* standard : {"HELVETICA", "TIMES", "COURIER", "SYMBOL", "ZAPFDINGBATS"})
-        if (upper == standard) return FontName;
-    std::string family = FontName;
-    uint8_t style = 0;
-    try {
-        return platform::FindSystemFont(family, style) && style == 0 ? family : FontName;
-    } catch (const std::exception&) {
-        return FontName;  // the registry will meet the same trouble and report it
-    }
-}
 
 TConvertResult ReportFailure(const std::string& Message) {
     std::fputs(Message.c_str(), stdout);

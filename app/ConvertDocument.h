@@ -11,12 +11,6 @@
 class TPDFDocument;
 class TPDFPage;
 
-// The family the system gives for a face name (宋体 is AR PL UMing CN here), so that the
-// page's font registry finds the font it already made instead of asking the system again
-// each time a line switches between Latin and Chinese text. The standard names and faces
-// the system lacks are left as they are: the registry treats those itself.
-std::string ResolvedFaceName(const std::string& FontName);
-
 // Writes the failure as the run's one line on the standard output and returns it.
 TConvertResult ReportFailure(const std::string& Message);
 

@@ -36,7 +36,6 @@ TConvertResult ConvertRun(const std::string& InputFile, const std::string& Outpu
 
     // The code page that the page reads code page text in, for lines with addresses.
     const TAnsiByteCounts& ansi = TAnsiByteCounts::For(CharsetToCodePage(1));
-    const std::string face = ResolvedFaceName(FontName);
     return WriteDocument(OutputFile, Author, Title, [&](TPDFDocument& doc) {
         std::u16string scratch;
         size_t remaining = count;
@@ -45,7 +44,7 @@ TConvertResult ConvertRun(const std::string& InputFile, const std::string& Outpu
             perPage = std::min(perPage, remaining);
             TPDFPage& page = *doc.CurrentPage();
             // Character set 1 is the system's default set, as the window always drew.
-            page.SetActiveFont(face, 0, FontSize, 1);
+            page.SetActiveFont(FontName, 0, FontSize, 1);
             page.SetHeight(PageHeight);
             page.SetWidth(PageWidth);
             const size_t first = count - remaining;

@@ -184,8 +184,7 @@ TConvertResult ConvertRunEn(const std::string& InputFile, const std::string& Out
         }
     }
 
-    const std::string face = ResolvedFaceName(FontName);
     TEnglishLayout layout(std::move(book.Text), PageHeight, PageWidth, FontSize, LineSpacing,
-                          face, Options.Progress);
+                          FontName, Options.Progress);
     return WriteDocument(OutputFile, Author, Title, [&](TPDFDocument& doc) { layout.Run(doc); });
 }

@@ -83,6 +83,15 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, TFontStyles Style, uint8_t
         }
     }
 
+    auto key = std::make_tuple(U, S, Unicode);
+    if (auto it = requests_.find(key); it != requests_.end()) return it->second;
+    TPDFFont* font = Resolve(Name, U, S, Unicode);
+    requests_[key] = font;
+    return font;
+}
+
+TPDFFont* TPDFFonts::Resolve(const std::string& Name, const std::string& U, TFontStyles S,
+                             uint8_t Unicode) {
     auto find = [&](const std::string& upperName, TFontStyles style) -> TPDFFont* {
         for (auto& f : List)
             if (!f->Standard && f->Style == style && f->Unicode == Unicode &&

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <tuple>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,12 +67,21 @@ public:
     TPDFFont* GetFont(const std::string& Name, TFontStyles Style, uint8_t Unicode);
     int Count() const { return static_cast<int>(List.size()); }
     TPDFFont* Items(int index) const { return List.at(index).get(); }
-    void Clear() { List.clear(); }
+    void Clear() {
+        List.clear();
+        requests_.clear();
+    }
 
     TPDFDocument* Document;
     std::vector<std::unique_ptr<TPDFFont>> List;
 
 private:
     TPDFFont* GatherMetrics(std::unique_ptr<TPDFFont> font);
+    TPDFFont* Resolve(const std::string& Name, const std::string& U, TFontStyles S, uint8_t Unicode);
+
+    // Answers already given to TrueType requests, by upper-cased name, style and variant.
+    // The system's fonts do not change while a document is drawn, and a page that mixes
+    // Latin and Chinese text asks for the same two fonts at every switch of variant.
+    std::map<std::tuple<std::string, TFontStyles, uint8_t>, TPDFFont*> requests_;
     int depth_ = 0;  // guards the Helvetica/Arial fallbacks against endless recursion
 };
