@@ -43,7 +43,8 @@ case "$mode" in
     build build
     mkdir -p ebook
     if [ -x build/app/cli/folimer-cli ]; then
-      build/app/cli/folimer-cli --output-dir ebook samples/*.txt
+      build/app/cli/folimer-cli --output-dir ebook samples/chinese-sample.txt
+      build/app/cli/folimer-cli --english --output-dir ebook samples/english-sample.txt
     else
       build/examples/vellary_example ebook/hello.pdf
     fi
