@@ -2,6 +2,8 @@
 // back what the writer produced.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +13,11 @@
 
 namespace testutil {
 
+// A fresh folder of this process: ctest runs tests in parallel processes, and two tests
+// that picked the same name must not wipe each other's files.
 inline std::filesystem::path TempDir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("folimer-test-" + name);
+    auto dir = std::filesystem::temp_directory_path() /
+               ("folimer-test-" + name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
