@@ -10,6 +10,7 @@
 #include "fuzz/FuzzEntries.h"
 #include "pdf/fonts/pdfttf.h"
 #include "platform/BinaryReader.h"
+#include "platform/Fonts.h"
 
 using namespace fonttest;
 
@@ -330,5 +331,19 @@ INSTANTIATE_TEST_SUITE_P(
         InstalledAnsiCase{"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", 0},
         InstalledAnsiCase{"/usr/share/fonts/truetype/arphic/uming.ttc", 0},
         InstalledAnsiCase{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0}));
+
+}  // namespace
+
+namespace {
+
+TEST(AnsiSubsetSystem, ReadsTheFaceTheSystemSelects) {
+    const std::optional<platform::FontFace> face = platform::SelectFace("DejaVu Sans", 0);
+    ASSERT_TRUE(face.has_value());
+    FontFile file = LoadInstalled(face->File, uint32_t(face->Index));
+    const uint16_t codes[] = {0x41, 0x42, 0xE9};
+    std::string byName;
+    SubsetAnsiFont("DejaVu Sans", 0, byName, 3, codes);
+    EXPECT_EQ(byName, Subset(file.Source(), {0x41, 0x42, 0xE9}));
+}
 
 }  // namespace

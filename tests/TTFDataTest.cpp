@@ -13,6 +13,7 @@
 #include "FontTestSupport.h"
 #include "pdf/fonts/pdfttfcodes.h"
 #include "platform/BinaryReader.h"
+#include "platform/Fonts.h"
 
 using namespace fonttest;
 
@@ -470,6 +471,40 @@ TEST(TTFDataErrorsGlyf, CutComponentListIsAReadError) {
         FAIL() << "no error";
     } catch (const platform::ReadError& e) {
         EXPECT_NE(std::string(e.what()).find("table 'glyf'"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+
+// Faces asked for by name go through the system's font services.
+namespace {
+
+TEST(TTFDataSystem, ReadsTheFaceTheSystemSelects) {
+    const std::optional<platform::FontFace> face = platform::SelectFace("DejaVu Sans", 0);
+    ASSERT_TRUE(face.has_value());
+    FontFile file = LoadInstalled(face->File, uint32_t(face->Index));
+    TTTFData byFile(file.Source(), false);
+    TTTFData byName("DejaVu Sans", 0);
+    EXPECT_FALSE(byName.FixedPitch);
+    ASSERT_EQ(byName.CodeMap().size(), byFile.CodeMap().size());
+    for (uint16_t code : {0x41, 0xE9, 0x3A9, 0x20AC}) {
+        EXPECT_EQ(byName.UseChar(code), byFile.UseChar(code));
+        EXPECT_EQ(byName.GetCharWidth(code), byFile.GetCharWidth(code));
+    }
+    std::string a, b;
+    byName.WriteSubset(a);
+    byFile.WriteSubset(b);
+    EXPECT_EQ(a, b);
+
+    EXPECT_TRUE(TTTFData("Liberation Mono", 0).FixedPitch);
+}
+
+TEST(TTFDataSystem, MissingFaceCannotBeRead) {
+    try {
+        TTTFData font("No Such Face Anywhere", 0);
+        FAIL() << "created";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Cannot recieve data from font");
     }
 }
 

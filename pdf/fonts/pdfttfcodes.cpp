@@ -164,6 +164,10 @@ void TTTFData::Loading() {
 
     // The last segment is the 0xFFFF terminator.
     const TCMap4Segment& s = Cmap_.Segments;
+    size_t codes = 0;
+    for (size_t i = 0; i + 1 < Cmap_.SegCount(); ++i)
+        if (s.StartCode[i] <= s.EndCode[i]) codes += s.EndCode[i] - s.StartCode[i] + 1u;
+    CodeMap_.reserve(codes);
     for (size_t i = 0; i + 1 < Cmap_.SegCount(); ++i)
         for (uint32_t c = s.StartCode[i]; c <= s.EndCode[i]; ++c) {
             const uint16_t g = Cmap_.GlyphOf(c, i);
