@@ -16,7 +16,8 @@ std::span<const uint8_t> AsBytes(const std::string& s) {
 // Codes that reach the usual paths: the space, the quotation mark the subsetters add,
 // Latin letters (one adjacent run), a composite-prone accented letter, a code page 1252
 // symbol, an ideograph and the cmap terminator.
-constexpr uint16_t kProbeCodes[] = {0x20, 0x22, 0x41, 0x42, 0x43, 0xC0, 0xE9, 0x20AC, 0x4E00, 0xFFFF};
+constexpr uint16_t kProbeCodes[] = {0x20, 0x22, 0x41,   0x42,   0x43,
+                                    0xC0, 0xE9, 0x20AC, 0x4E00, 0xFFFF};
 
 }  // namespace
 

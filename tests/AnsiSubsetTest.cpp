@@ -51,9 +51,9 @@ int SegCount(const std::string& program) {
 struct SubsetCase {
     const char* Name;
     std::vector<uint16_t> Codes;
-    std::vector<uint32_t> Kept;                 // face glyphs that become ids 3, 4, …
-    std::map<uint32_t, uint32_t> Cmap;          // (3,1): code -> new id
-    int Segments;                               // of the format 4 subtable
+    std::vector<uint32_t> Kept;                            // face glyphs that become ids 3, 4, …
+    std::map<uint32_t, uint32_t> Cmap;                     // (3,1): code -> new id
+    int Segments;                                          // of the format 4 subtable
     std::map<uint32_t, std::vector<uint32_t>> Components;  // new id -> component ids
 };
 
@@ -97,30 +97,56 @@ TEST_P(AnsiSubset, KeepsRenumbersAndMapsTheUsedGlyphs) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, AnsiSubset,
     testing::Values(
-        SubsetCase{"SingleCodeGetsTheQuotationMark", {0x41}, {2, 3},
-                   {{32, 2}, {34, 3}, {65, 4}}, 4, {}},
-        SubsetCase{"AdjacentCodesAndGlyphsShareASegment", {0x41, 0x42, 0x43}, {3, 4, 5},
-                   {{32, 2}, {65, 3}, {66, 4}, {67, 5}}, 3, {}},
-        SubsetCase{"TwoCodesGetNothingAdded", {0x41, 0x42}, {3, 4},
-                   {{32, 2}, {65, 3}, {66, 4}}, 3, {}},
-        SubsetCase{"NoBreakSpaceSecondGetsTheQuotationMark", {0x41, 0xA0}, {2, 3},
-                   {{32, 2}, {34, 3}, {65, 4}}, 4, {}},
-        SubsetCase{"CompositeKeepsItsComponents", {0xC0}, {2, 3, 6, 7},
-                   {{32, 2}, {34, 3}, {65, 4}, {192, 6}}, 5, {{6, {5, 4}}}},
+        SubsetCase{
+            "SingleCodeGetsTheQuotationMark", {0x41}, {2, 3}, {{32, 2}, {34, 3}, {65, 4}}, 4, {}},
+        SubsetCase{"AdjacentCodesAndGlyphsShareASegment",
+                   {0x41, 0x42, 0x43},
+                   {3, 4, 5},
+                   {{32, 2}, {65, 3}, {66, 4}, {67, 5}},
+                   3,
+                   {}},
+        SubsetCase{
+            "TwoCodesGetNothingAdded", {0x41, 0x42}, {3, 4}, {{32, 2}, {65, 3}, {66, 4}}, 3, {}},
+        SubsetCase{"NoBreakSpaceSecondGetsTheQuotationMark",
+                   {0x41, 0xA0},
+                   {2, 3},
+                   {{32, 2}, {34, 3}, {65, 4}},
+                   4,
+                   {}},
+        SubsetCase{"CompositeKeepsItsComponents",
+                   {0xC0},
+                   {2, 3, 6, 7},
+                   {{32, 2}, {34, 3}, {65, 4}, {192, 6}},
+                   5,
+                   {{6, {5, 4}}}},
         // 192 and 193 are adjacent codes on new ids 6 and 7, but not adjacent glyphs of
         // the face: two segments.
-        SubsetCase{"NestedComposite", {0xC1}, {2, 3, 6, 7, 11},
-                   {{32, 2}, {34, 3}, {65, 4}, {192, 6}, {193, 7}}, 6,
+        SubsetCase{"NestedComposite",
+                   {0xC1},
+                   {2, 3, 6, 7, 11},
+                   {{32, 2}, {34, 3}, {65, 4}, {192, 6}, {193, 7}},
+                   6,
                    {{6, {5, 4}}, {7, {6, 5}}}},
         // The Euro glyph is reached first through U+0080, which has no 1252 byte.
-        SubsetCase{"GlyphWithoutAByteKeepsItsOutlineButNoCode", {0x20AC}, {2, 8},
-                   {{32, 2}, {34, 3}}, 3, {}},
-        SubsetCase{"GlyphsBeyondNumberOfHMetrics", {0x61, 0x62, 0x63}, {12, 13, 14},
-                   {{32, 2}, {97, 3}, {98, 4}, {99, 5}}, 3, {}},
-        SubsetCase{"SingleLowCodeComesBeforeTheQuotationMark", {0x21}, {2, 15},
-                   {{32, 2}, {33, 4}, {34, 3}}, 4, {}},
-        SubsetCase{"CodeOutsideTheFaceIsDropped", {0x41, 0x5000}, {3},
-                   {{32, 2}, {65, 3}}, 3, {}}),
+        SubsetCase{"GlyphWithoutAByteKeepsItsOutlineButNoCode",
+                   {0x20AC},
+                   {2, 8},
+                   {{32, 2}, {34, 3}},
+                   3,
+                   {}},
+        SubsetCase{"GlyphsBeyondNumberOfHMetrics",
+                   {0x61, 0x62, 0x63},
+                   {12, 13, 14},
+                   {{32, 2}, {97, 3}, {98, 4}, {99, 5}},
+                   3,
+                   {}},
+        SubsetCase{"SingleLowCodeComesBeforeTheQuotationMark",
+                   {0x21},
+                   {2, 15},
+                   {{32, 2}, {33, 4}, {34, 3}},
+                   4,
+                   {}},
+        SubsetCase{"CodeOutsideTheFaceIsDropped", {0x41, 0x5000}, {3}, {{32, 2}, {65, 3}}, 3, {}}),
     [](const testing::TestParamInfo<SubsetCase>& info) { return info.param.Name; });
 
 TEST(AnsiSubsetMetrics, KeptGlyphsTakeTheirAdvanceAndSideBearingFromTheFace) {
@@ -131,7 +157,8 @@ TEST(AnsiSubsetMetrics, KeptGlyphsTakeTheirAdvanceAndSideBearingFromTheFace) {
     ASSERT_EQ(report.Glyphs.size(), 6u);
     // t1 is the last long metric; t2 and t3 lie beyond numberOfHMetrics and have their
     // own side bearings.
-    const std::pair<int, int> expected[] = {{0, 0}, {0, 0}, {512, 0}, {900, 30}, {900, 50}, {900, 70}};
+    const std::pair<int, int> expected[] = {{0, 0},    {0, 0},    {512, 0},
+                                            {900, 30}, {900, 50}, {900, 70}};
     for (size_t id = 0; id < 6; ++id) {
         EXPECT_EQ(report.Glyphs[id].Advance, expected[id].first) << "id " << id;
         EXPECT_EQ(report.Glyphs[id].Lsb, expected[id].second) << "id " << id;
@@ -167,29 +194,44 @@ TEST_P(AnsiSubsetTables, AreSortedUnpaddedAndCountedInTheDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hinting, AnsiSubsetTables,
-    testing::Values(
-        AnsiTablesCase{{},
-                       {"cmap", "cvt_", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
-                        "name", "post", "prep"},
-                       12, 128, 3, 64},
-        AnsiTablesCase{{FontTableTag("fpgm")},
-                       {"cmap", "cvt_", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name",
-                        "post", "prep"},
-                       11, 128, 3, 48},
-        AnsiTablesCase{{FontTableTag("cvt "), FontTableTag("fpgm"), FontTableTag("prep")},
-                       {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"},
-                       9, 128, 3, 16}));
+    testing::Values(AnsiTablesCase{{},
+                                   {"cmap", "cvt_", "fpgm", "glyf", "head", "hhea", "hmtx", "loca",
+                                    "maxp", "name", "post", "prep"},
+                                   12,
+                                   128,
+                                   3,
+                                   64},
+                    AnsiTablesCase{{FontTableTag("fpgm")},
+                                   {"cmap", "cvt_", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
+                                    "name", "post", "prep"},
+                                   11,
+                                   128,
+                                   3,
+                                   48},
+                    AnsiTablesCase{
+                        {FontTableTag("cvt "), FontTableTag("fpgm"), FontTableTag("prep")},
+                        {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"},
+                        9,
+                        128,
+                        3,
+                        16}));
 
 TEST(AnsiSubsetTables, NameAndPostAreFixed) {
     FontFile file = LoadGenerated("test2048.ttf");
     const ProgramReport report = CheckProgram("dump", Subset(file.Source(), {0x41}));
     ASSERT_EQ(report.Status, 0) << report.Output.substr(0, 4000);
     const std::vector<std::string> expected = {
-        "1 0 0 1 'Arial'",    "1 0 0 2 'Regular'",      "1 0 0 4 'Arial'",
-        "1 0 0 6 'ArialMT'",  "1 0 0 3 'Vellary: Arial\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
-                              "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00'",
-        "3 1 1033 1 'Arial'", "3 1 1033 2 'Regular'",   "3 1 1033 4 'Arial'",
-        "3 1 1033 6 'ArialMT'", "3 1 1033 3 'Vellary: Arial'"};
+        "1 0 0 1 'Arial'",
+        "1 0 0 2 'Regular'",
+        "1 0 0 4 'Arial'",
+        "1 0 0 6 'ArialMT'",
+        "1 0 0 3 'Vellary: Arial\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+        "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00'",
+        "3 1 1033 1 'Arial'",
+        "3 1 1033 2 'Regular'",
+        "3 1 1033 4 'Arial'",
+        "3 1 1033 6 'ArialMT'",
+        "3 1 1033 3 'Vellary: Arial'"};
     EXPECT_EQ(std::multiset<std::string>(report.Names.begin(), report.Names.end()),
               std::multiset<std::string>(expected.begin(), expected.end()));
     EXPECT_EQ(report.Post, "-217 150 0");
@@ -215,10 +257,10 @@ TEST(AnsiSubsetLoca, OddOutlineIsPaddedForTheShortLoca) {
     }
     platform::PutU32BE(longLoca, uint32_t(oddGlyf.size()));
     head[51] = 1;
-    const TFontTableSource odd = Replacing(
-        Replacing(Replacing(source, FontTableTag("glyf"), oddGlyf), FontTableTag("loca"),
-                  std::vector<uint8_t>(longLoca.begin(), longLoca.end())),
-        FontTableTag("head"), head);
+    const TFontTableSource odd =
+        Replacing(Replacing(Replacing(source, FontTableTag("glyf"), oddGlyf), FontTableTag("loca"),
+                            std::vector<uint8_t>(longLoca.begin(), longLoca.end())),
+                  FontTableTag("head"), head);
 
     const std::string program = Subset(odd, {0x41, 0x42});
     FTFace original(file.Bytes, 0);
@@ -274,18 +316,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "Cannot recieve data from font"},
         AnsiErrorCase{"NoHmtx", [](auto& s) { return Without(s, {FontTableTag("hmtx")}); },
                       "Cannot recieve data from font"},
-        AnsiErrorCase{"CmapOffsetBeyondTable",
-                      [](auto& s) {
-                          return Replacing(s, FontTableTag("cmap"),
-                                           {0, 0, 0, 1, 0, 3, 0, 1, 0, 0, 0x10, 0});
-                      },
-                      "Offset Error"},
-        AnsiErrorCase{"NoWindowsCmap",
-                      [](auto& s) {
-                          return Replacing(s, FontTableTag("cmap"),
-                                           {0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 12});
-                      },
-                      "Incorrect or unknown font format"}),
+        AnsiErrorCase{
+            "CmapOffsetBeyondTable",
+            [](auto& s) {
+                return Replacing(s, FontTableTag("cmap"), {0, 0, 0, 1, 0, 3, 0, 1, 0, 0, 0x10, 0});
+            },
+            "Offset Error"},
+        AnsiErrorCase{
+            "NoWindowsCmap",
+            [](auto& s) {
+                return Replacing(s, FontTableTag("cmap"), {0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 12});
+            },
+            "Incorrect or unknown font format"}),
     [](const testing::TestParamInfo<AnsiErrorCase>& info) { return info.param.Name; });
 
 // ---------------------------------------------------------------------------------------
@@ -304,7 +346,8 @@ TEST_P(AnsiSubsetInstalled, ProgramDrawsTheUsedCodesLikeTheFace) {
     FontFile file = LoadInstalled(GetParam().Path, GetParam().Face);
     ASSERT_FALSE(file.Bytes.empty()) << "font not installed: " << file.Path;
     std::set<uint16_t> used;
-    for (char16_t c : std::u16string(u"The quick brown fox, \u00e9\u00fc\u00c7 \u20ac \u201cok\u201d"))
+    for (char16_t c :
+         std::u16string(u"The quick brown fox, \u00e9\u00fc\u00c7 \u20ac \u201cok\u201d"))
         used.insert(uint16_t(c));
     const std::vector<uint16_t> codes(used.begin(), used.end());
     const std::string program = Subset(file.Source(), codes);
@@ -326,11 +369,11 @@ TEST_P(AnsiSubsetInstalled, ProgramDrawsTheUsedCodesLikeTheFace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faces, AnsiSubsetInstalled,
-    testing::Values(
-        InstalledAnsiCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
-        InstalledAnsiCase{"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", 0},
-        InstalledAnsiCase{"/usr/share/fonts/truetype/arphic/uming.ttc", 0},
-        InstalledAnsiCase{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0}));
+    testing::Values(InstalledAnsiCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+                    InstalledAnsiCase{
+                        "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", 0},
+                    InstalledAnsiCase{"/usr/share/fonts/truetype/arphic/uming.ttc", 0},
+                    InstalledAnsiCase{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0}));
 
 }  // namespace
 

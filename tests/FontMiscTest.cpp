@@ -63,8 +63,8 @@ std::vector<uint16_t> Shuffled(size_t n, uint32_t seed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arrays, SortWordsTest,
-    testing::Values(std::vector<uint16_t>{}, std::vector<uint16_t>{7},
-                    std::vector<uint16_t>{2, 1}, std::vector<uint16_t>{1, 2, 3, 4, 5},
+    testing::Values(std::vector<uint16_t>{}, std::vector<uint16_t>{7}, std::vector<uint16_t>{2, 1},
+                    std::vector<uint16_t>{1, 2, 3, 4, 5},
                     std::vector<uint16_t>{9, 8, 7, 6, 5, 4, 3, 2, 1},
                     std::vector<uint16_t>{0x8000, 0x7FFF, 0xFFFF, 0, 0x20AC, 65},
                     std::vector<uint16_t>{5, 5, 1, 5, 1}, Shuffled(256, 1), Shuffled(5000, 2)));

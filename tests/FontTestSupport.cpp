@@ -185,8 +185,8 @@ ProgramReport CheckProgram(const std::string& mode, const std::string& program,
 }
 
 std::map<uint32_t, uint32_t> FontToolsCmap(const FontFile& font) {
-    CommandResult r =
-        Run({kPython, ScriptPath("check_program.py"), "cmap", font.Path, std::to_string(font.Face)});
+    CommandResult r = Run(
+        {kPython, ScriptPath("check_program.py"), "cmap", font.Path, std::to_string(font.Face)});
     EXPECT_EQ(r.Status, 0) << r.Output;
     std::map<uint32_t, uint32_t> map;
     std::istringstream lines(r.Output);

@@ -37,7 +37,7 @@ TFontTableSource Replacing(TFontTableSource source, uint32_t tag, std::vector<ui
 
 // What check_program.py reports about a program.
 struct ProgramReport {
-    int Status = -1;                 // 0 sound, 1 mismatches, 2 did not decode
+    int Status = -1;  // 0 sound, 1 mismatches, 2 did not decode
     std::string Output;
     std::vector<std::string> Tables;  // in directory order
     int NumTables = 0, SearchRange = 0, EntrySelector = 0, RangeShift = 0;
@@ -69,7 +69,7 @@ struct FTGlyph {
     bool operator==(const FTGlyph&) const = default;
 };
 class FTFace {
-public:
+  public:
     FTFace(std::span<const uint8_t> data, uint32_t face);
     ~FTFace();
     FTFace(const FTFace&) = delete;
@@ -81,7 +81,7 @@ public:
     // Loads the glyph hinted at 40 pixels, so the face's hinting programs run.
     int LoadHinted(uint32_t glyph) const;
 
-private:
+  private:
     std::vector<uint8_t> data_;
     void* face_ = nullptr;
     int error_ = 0;

@@ -36,7 +36,8 @@ TEST_P(FuzzReplay, FontEntryPointsHoldTheirInvariants) {
 INSTANTIATE_TEST_SUITE_P(Corpus, FuzzReplay, testing::ValuesIn(CorpusFiles()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name;
-                             for (char c : info.param) name += std::isalnum((unsigned char)c) ? c : '_';
+                             for (char c : info.param)
+                                 name += std::isalnum((unsigned char)c) ? c : '_';
                              return name;
                          });
 
@@ -51,10 +52,10 @@ TEST(FuzzReplaySeeds, IntactFacesProduceProgramsThatPassTheDirectoryCheck) {
         font.UseChar(0x41);
         std::string program;
         font.WriteSubset(program);
-        EXPECT_EQ(CheckFontDirectory(std::span(reinterpret_cast<const uint8_t*>(program.data()),
-                                               program.size()),
-                                     true),
-                  "")
+        EXPECT_EQ(
+            CheckFontDirectory(
+                std::span(reinterpret_cast<const uint8_t*>(program.data()), program.size()), true),
+            "")
             << name;
     }
 }

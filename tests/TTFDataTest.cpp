@@ -50,8 +50,8 @@ std::string Format4(std::vector<std::tuple<uint16_t, uint16_t, int16_t>> segment
     segments.emplace_back(0xFFFF, 0xFFFF, 1);
     const uint16_t n = uint16_t(segments.size());
     std::string t;
-    for (uint16_t v : {uint16_t(4), uint16_t(16 + 8 * n), uint16_t(0), uint16_t(2 * n),
-                       uint16_t(0), uint16_t(0), uint16_t(0)})
+    for (uint16_t v : {uint16_t(4), uint16_t(16 + 8 * n), uint16_t(0), uint16_t(2 * n), uint16_t(0),
+                       uint16_t(0), uint16_t(0)})
         platform::PutU16BE(t, v);
     for (auto& s : segments) platform::PutU16BE(t, std::get<1>(s));
     platform::PutU16BE(t, 0);
@@ -91,19 +91,18 @@ TEST_P(TTFDataWidth, IsTheAdvanceInThousandthsOfAnEm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faces, TTFDataWidth,
-    testing::Values(
-        WidthCase{"test2048.ttf", 0x41, false, 500},     // 1024 of 2048
-        WidthCase{"test2048.ttf", 0x22, false, 341},     // 700 / 2.048 truncated
-        WidthCase{"test2048.ttf", 0x4E7F, false, 1000},  // ideograph, full em
-        WidthCase{"test2048.ttf", 0x61, false, 439},     // last long metric itself
-        WidthCase{"test2048.ttf", 0x62, false, 439},     // beyond numberOfHMetrics
-        WidthCase{"test2048.ttf", 0x21, false, 439},     // last glyph of the face
-        WidthCase{"test2048.ttf", 0x5000, false, 250},   // unmapped: entry 0, the space
-        WidthCase{"test2048.ttf", 0x41, true, 750},      // fixed pitch: glyph 0's advance
-        WidthCase{"test2048.ttf", 0x4E00, true, 750},
-        WidthCase{"test2048.ttf", 0x62, true, 750},
-        WidthCase{"test256.ttf", 0x41, false, 1000},     // 256 of 256
-        WidthCase{"test256.ttf", 0x42, false, 500}));
+    testing::Values(WidthCase{"test2048.ttf", 0x41, false, 500},     // 1024 of 2048
+                    WidthCase{"test2048.ttf", 0x22, false, 341},     // 700 / 2.048 truncated
+                    WidthCase{"test2048.ttf", 0x4E7F, false, 1000},  // ideograph, full em
+                    WidthCase{"test2048.ttf", 0x61, false, 439},     // last long metric itself
+                    WidthCase{"test2048.ttf", 0x62, false, 439},     // beyond numberOfHMetrics
+                    WidthCase{"test2048.ttf", 0x21, false, 439},     // last glyph of the face
+                    WidthCase{"test2048.ttf", 0x5000, false, 250},   // unmapped: entry 0, the space
+                    WidthCase{"test2048.ttf", 0x41, true, 750},  // fixed pitch: glyph 0's advance
+                    WidthCase{"test2048.ttf", 0x4E00, true, 750},
+                    WidthCase{"test2048.ttf", 0x62, true, 750},
+                    WidthCase{"test256.ttf", 0x41, false, 1000},  // 256 of 256
+                    WidthCase{"test256.ttf", 0x42, false, 500}));
 
 TEST(TTFData, UnmappedCodeUsesAndReturnsEntryZero) {
     FontFile file = LoadGenerated("test2048.ttf");
@@ -302,16 +301,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TablesCase{{},
                    {"hhea", "loca", "cmap", "head", "maxp", "cvt_", "prep", "glyf", "hmtx", "fpgm"},
-                   10, 128, 3, 32},
+                   10,
+                   128,
+                   3,
+                   32},
         TablesCase{{FontTableTag("fpgm")},
                    {"hhea", "loca", "cmap", "head", "maxp", "cvt_", "prep", "glyf", "hmtx"},
-                   9, 128, 3, 16},
+                   9,
+                   128,
+                   3,
+                   16},
         TablesCase{{FontTableTag("fpgm"), FontTableTag("prep")},
                    {"hhea", "loca", "cmap", "head", "maxp", "cvt_", "glyf", "hmtx"},
-                   8, 128, 3, 0},
+                   8,
+                   128,
+                   3,
+                   0},
         TablesCase{{FontTableTag("cvt "), FontTableTag("fpgm"), FontTableTag("prep")},
                    {"hhea", "loca", "cmap", "head", "maxp", "glyf", "hmtx"},
-                   7, 64, 2, 48}));
+                   7,
+                   64,
+                   2,
+                   48}));
 
 struct InstalledCase {
     const char* Path;
@@ -337,15 +348,15 @@ TEST_P(TTFDataInstalled, ProgramIsSound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faces, TTFDataInstalled,
-    testing::Values(
-        InstalledCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, false,
-                      u"Hello, W\u00f6rld \u00c5\u00e9\u03a9\u20ac\ufb01"},
-        InstalledCase{"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", 0,
-                      true, u"Mono 123 \u00fc\u00c7"},
-        InstalledCase{"/usr/share/fonts/truetype/arphic/uming.ttc", 0, false,
-                      u"\u4e2d\u6587\u5b57\u4f53\u6d4b\u8bd5A\u3002"},
-        InstalledCase{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0, false,
-                      u"\u4e2d\u6587\u5b57\u4f53\u6d4b\u8bd5Ab\uff0c"}));
+    testing::Values(InstalledCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, false,
+                                  u"Hello, W\u00f6rld \u00c5\u00e9\u03a9\u20ac\ufb01"},
+                    InstalledCase{
+                        "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", 0, true,
+                        u"Mono 123 \u00fc\u00c7"},
+                    InstalledCase{"/usr/share/fonts/truetype/arphic/uming.ttc", 0, false,
+                                  u"\u4e2d\u6587\u5b57\u4f53\u6d4b\u8bd5A\u3002"},
+                    InstalledCase{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0, false,
+                                  u"\u4e2d\u6587\u5b57\u4f53\u6d4b\u8bd5Ab\uff0c"}));
 
 // ---------------------------------------------------------------------------------------
 // Damaged and unusual faces
@@ -402,10 +413,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoGlyf", [](auto& s) { return Drop(s, "glyf"); }, true, kNoData, true},
         ErrorCase{"NoLoca", [](auto& s) { return Drop(s, "loca"); }, true, kNoData, true},
         ErrorCase{"MacintoshCmapOnly",
-                  [](auto& s) { return Replacing(s, kCmap, CmapTable({{1, 0, Format0()}})); },
+                  [](auto& s) {
+                      return Replacing(s, kCmap, CmapTable({{1, 0, Format0()}}));
+                  },
                   false, kFormat, true},
         ErrorCase{"WindowsCmapNotFormat4",
-                  [](auto& s) { return Replacing(s, kCmap, CmapTable({{3, 1, Format0()}})); },
+                  [](auto& s) {
+                      return Replacing(s, kCmap, CmapTable({{3, 1, Format0()}}));
+                  },
                   false, kFormat, true},
         ErrorCase{"CmapOffsetBeyondTable",
                   [](auto& s) {
@@ -419,10 +434,10 @@ INSTANTIATE_TEST_SUITE_P(
                   false, kFormat, true},
         ErrorCase{"OverlappingSegments",
                   [](auto& s) {
-                      return Replacing(s, kCmap,
-                                       CmapTable({{3, 1, Format4({{0, 0xFFF0, 0},
-                                                                  {0, 0xFFF0, 0},
-                                                                  {0, 0xFFF0, 0}})}}));
+                      return Replacing(
+                          s, kCmap,
+                          CmapTable(
+                              {{3, 1, Format4({{0, 0xFFF0, 0}, {0, 0xFFF0, 0}, {0, 0xFFF0, 0}})}}));
                   },
                   false, kFormat, true},
         ErrorCase{"CmapCutInsideSegments",
@@ -462,7 +477,7 @@ TEST(TTFDataErrorsGlyf, CutComponentListIsAReadError) {
     // Agrave (glyph 7) claims more components after its last one.
     const size_t agrave = size_t(loca[14] << 8 | loca[15]) * 2;
     const size_t second = 10 + 4 + 4 + 8;  // after grave: word arguments, 2x2 transform
-    glyf[agrave + second + 1] |= 0x20;      // low byte of A's flags
+    glyf[agrave + second + 1] |= 0x20;     // low byte of A's flags
     TTTFData font(Replacing(source, FontTableTag("glyf"), glyf), false);
     font.UseChar(0xC0);
     std::string program;

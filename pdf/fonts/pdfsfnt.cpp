@@ -20,8 +20,8 @@ std::vector<uint8_t> FixedPart(const std::vector<uint8_t>& table, size_t size) {
     return std::vector<uint8_t>(table.begin(), table.begin() + size);
 }
 
-std::vector<GlyphRecord> CutGlyphs(std::span<const uint8_t> loca, bool longLoca,
-                                   uint16_t numGlyphs, size_t glyfSize) {
+std::vector<GlyphRecord> CutGlyphs(std::span<const uint8_t> loca, bool longLoca, uint16_t numGlyphs,
+                                   size_t glyfSize) {
     const size_t entrySize = longLoca ? 4 : 2;
     if (loca.size() / entrySize < size_t(numGlyphs) + 1) throw std::runtime_error(kFormatError);
     platform::BEReader r(loca);
@@ -85,8 +85,7 @@ uint32_t TableChecksum(std::span<const uint8_t> data) {
                (uint32_t(data[i + 2]) << 8) | uint32_t(data[i + 3]);
     if (i < data.size()) {
         uint32_t last = 0;
-        for (size_t k = 0; k < 4; ++k)
-            last = (last << 8) | (i + k < data.size() ? data[i + k] : 0);
+        for (size_t k = 0; k < 4; ++k) last = (last << 8) | (i + k < data.size() ? data[i + k] : 0);
         sum += last;
     }
     return sum;

@@ -45,8 +45,8 @@ struct GlyphRecord {
 // Cuts glyf into numGlyphs records by loca (long form: 32-bit offsets, short form: 16-bit
 // offsets halved). Slices are clipped to the glyf table; a slice that ends before it starts
 // is empty. Raises "Incorrect or unknown font format" when loca is too short.
-std::vector<GlyphRecord> CutGlyphs(std::span<const uint8_t> loca, bool longLoca,
-                                   uint16_t numGlyphs, size_t glyfSize);
+std::vector<GlyphRecord> CutGlyphs(std::span<const uint8_t> loca, bool longLoca, uint16_t numGlyphs,
+                                   size_t glyfSize);
 
 bool IsComposite(std::span<const uint8_t> glyf, const GlyphRecord& g);
 

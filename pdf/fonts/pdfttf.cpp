@@ -59,13 +59,13 @@ std::string FixedNameTable() {
 
 std::string FixedPostTable() {
     std::string t;
-    platform::PutU32BE(t, 0x00020000);        // version 2.0
-    platform::PutU32BE(t, 0);                 // italicAngle
-    platform::PutU16BE(t, uint16_t(-217));    // underlinePosition
-    platform::PutU16BE(t, 150);               // underlineThickness
-    platform::PutU32BE(t, 0);                 // isFixedPitch
+    platform::PutU32BE(t, 0x00020000);                     // version 2.0
+    platform::PutU32BE(t, 0);                              // italicAngle
+    platform::PutU16BE(t, uint16_t(-217));                 // underlinePosition
+    platform::PutU16BE(t, 150);                            // underlineThickness
+    platform::PutU32BE(t, 0);                              // isFixedPitch
     for (int i = 0; i < 4; ++i) platform::PutU32BE(t, 0);  // memory usage
-    platform::PutU16BE(t, 4);                 // numGlyphs
+    platform::PutU16BE(t, 4);                              // numGlyphs
     for (uint16_t index : {0, 0, 258, 68}) platform::PutU16BE(t, index);
     t.push_back(char(9));
     t += "afii10065";
@@ -74,14 +74,11 @@ std::string FixedPostTable() {
 
 }  // namespace
 
-TAnsiFontSubset::TAnsiFontSubset(std::string FontName, uint8_t FontStyle,
-                                 TFontTableSource Source)
+TAnsiFontSubset::TAnsiFontSubset(std::string FontName, uint8_t FontStyle, TFontTableSource Source)
     : FontName(std::move(FontName)), FontStyle(FontStyle), Source_(std::move(Source)) {}
 
 void TAnsiFontSubset::Loading() {
-    auto required = [&](const char(&tag)[5]) {
-        return ReadFontTable(Source_, FontTableTag(tag));
-    };
+    auto required = [&](const char(&tag)[5]) { return ReadFontTable(Source_, FontTableTag(tag)); };
     auto optional = [&](const char(&tag)[5], std::vector<uint8_t>& into) {
         return Source_(FontTableTag(tag), into);
     };
@@ -106,12 +103,10 @@ void TAnsiFontSubset::Loading() {
     Glyphs = sfnt::CutGlyphs(Loca, longLoca, numGlyphs, Glyf.size());
 }
 
-std::vector<uint16_t> TAnsiFontSubset::RequestedCodes(uint16_t Count,
-                                                      const uint16_t* Codes) const {
+std::vector<uint16_t> TAnsiFontSubset::RequestedCodes(uint16_t Count, const uint16_t* Codes) const {
     auto mapped = [&](uint16_t code) {
         for (size_t i = 0; i < Cmap.SegCount(); ++i)
-            if (Cmap.Segments.StartCode[i] <= code && code <= Cmap.Segments.EndCode[i])
-                return true;
+            if (Cmap.Segments.StartCode[i] <= code && code <= Cmap.Segments.EndCode[i]) return true;
         return false;
     };
     std::vector<uint16_t> list;
@@ -345,9 +340,8 @@ void TAnsiFontSubset::Build(std::string& Stream, uint16_t Count, const uint16_t*
     Write(Stream);
 }
 
-void SubsetAnsiFont(const TFontTableSource& Source, const std::string& FontName,
-                    uint8_t FontStyle, std::string& Stream, uint16_t Count,
-                    const uint16_t* Codes) {
+void SubsetAnsiFont(const TFontTableSource& Source, const std::string& FontName, uint8_t FontStyle,
+                    std::string& Stream, uint16_t Count, const uint16_t* Codes) {
     if (Count == 0) return;
     std::string upper = FontName;
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));

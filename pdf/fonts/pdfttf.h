@@ -11,7 +11,7 @@
 #include "pdf/fonts/pdfttfcodes.h"
 
 class TAnsiFontSubset {
-public:
+  public:
     TAnsiFontSubset(std::string FontName, uint8_t FontStyle, TFontTableSource Source);
 
     // Codes: Count UTF-16 values, ascending. Appends the program to Stream.
@@ -23,7 +23,7 @@ public:
     bool IsFixedPitch = false;
     int GlyphCount = 0;
 
-private:
+  private:
     struct GlyphEntry {
         uint8_t AnsiCode = 0;
         uint16_t UnicodeValue = 0;
@@ -46,7 +46,7 @@ private:
     std::vector<uint8_t> Head, Hhea, Maxp, Hmtx, Loca, Cvt, Fpgm, Prep, Name, Glyf;
     TCMap4 Cmap;
     std::vector<sfnt::GlyphRecord> Glyphs;
-    std::vector<uint16_t> NewIds;  // per face glyph; 0 = not written
+    std::vector<uint16_t> NewIds;       // per face glyph; 0 = not written
     std::vector<std::string> Outlines;  // per face glyph, the kept outline with new indices
 };
 
@@ -55,6 +55,5 @@ private:
 void SubsetAnsiFont(const std::string& FontName, uint8_t FontStyle, std::string& Stream,
                     uint16_t Count, const uint16_t* Codes);
 // The same over any table source (tag 0 = the whole file, used for Marlett).
-void SubsetAnsiFont(const TFontTableSource& Source, const std::string& FontName,
-                    uint8_t FontStyle, std::string& Stream, uint16_t Count,
-                    const uint16_t* Codes);
+void SubsetAnsiFont(const TFontTableSource& Source, const std::string& FontName, uint8_t FontStyle,
+                    std::string& Stream, uint16_t Count, const uint16_t* Codes);

@@ -98,9 +98,8 @@ uint16_t TCMap4::GlyphOf(uint32_t c, size_t i) const {
     if (i >= SegCount() || c < Segments.StartCode[i] || c > Segments.EndCode[i]) return 0;
     const uint16_t delta = uint16_t(Segments.IdDelta[i]);
     if (Segments.IdRangeOffset[i] == 0) return uint16_t(c + delta);
-    const long long index = Segments.IdRangeOffset[i] / 2 +
-                            ((long long)c - Segments.StartCode[i]) + (long long)i -
-                            (long long)SegCount();
+    const long long index = Segments.IdRangeOffset[i] / 2 + ((long long)c - Segments.StartCode[i]) +
+                            (long long)i - (long long)SegCount();
     if (index < 0 || index >= (long long)GlyphIdArray.size()) return 0;
     const uint16_t g = uint16_t(GlyphIdArray[size_t(index)]);
     return g == 0 ? 0 : uint16_t(g + delta);
@@ -130,9 +129,7 @@ TTTFData::TTTFData(TFontTableSource Source, bool FixedPitch)
 }
 
 uint16_t TTTFData::NumGlyphs() const { return platform::BEReader(MaxpData.data(), 32).U16At(4); }
-uint16_t TTTFData::UnitsPerEm() const {
-    return platform::BEReader(HeadData.data(), 54).U16At(18);
-}
+uint16_t TTTFData::UnitsPerEm() const { return platform::BEReader(HeadData.data(), 54).U16At(18); }
 int16_t TTTFData::IndexToLocFormat() const {
     return platform::BEReader(HeadData.data(), 54).S16At(50);
 }
@@ -148,8 +145,7 @@ uint16_t TTTFData::HmtxWord(size_t i) const {
 
 void TTTFData::Loading() {
     CmapData = ReadFontTable(Source_, FontTableTag("cmap"));
-    sfnt::ParseTable(FontName, FontTableTag("cmap"),
-               [&] { Cmap_.Load(CmapData, kFormatError); });
+    sfnt::ParseTable(FontName, FontTableTag("cmap"), [&] { Cmap_.Load(CmapData, kFormatError); });
     HmtxData = ReadFontTable(Source_, FontTableTag("hmtx"));
     const std::vector<uint8_t> maxp = ReadFontTable(Source_, FontTableTag("maxp"));
     const std::vector<uint8_t> head = ReadFontTable(Source_, FontTableTag("head"));

@@ -59,7 +59,7 @@ struct TCodeMapEntry {
 };
 
 class TTTFData {
-public:
+  public:
     // Reads the face the system selects for the name and style.
     TTTFData(const std::string& FontName, uint8_t FontStyle);
     // Reads the tables from any source (a font file, a test font).
@@ -87,7 +87,7 @@ public:
     uint16_t NumberOfHMetrics() const;
     int16_t IndexToLocFormat() const;
 
-private:
+  private:
     void Loading();
     size_t Lookup(uint16_t Code) const;
     uint16_t WidthOf(uint16_t Glyph) const;
