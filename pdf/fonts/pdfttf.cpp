@@ -113,8 +113,8 @@ std::vector<uint16_t> TAnsiFontSubset::RequestedCodes(uint16_t Count, const uint
     for (uint16_t k = 0; k < Count; ++k)
         if (mapped(Codes[k])) list.push_back(Codes[k]);
 
-    // A program with a single outline trips up some viewers, so a lone code is joined by
-    // the quotation mark; so is a code followed only by the no-break space.
+    // The program never holds a single outline: a lone code is joined by the quotation
+    // mark, and so is a code whose only companion is the no-break space (no outline).
     if (Count == 1) {
         const uint16_t code = Codes[0];
         if (code > 33)
