@@ -129,6 +129,27 @@ TPDFFont* TPDFFonts::Resolve(const std::string& Name, const std::string& U, TFon
     return GatherMetrics(std::move(font));
 }
 
+TPDFFont* TPDFFonts::FallbackFor(TPDFFont* font, char16_t c, TFontStyles style) {
+    if (!font->UnicodeData || font->UnicodeData->HasChar(c)) return nullptr;
+    auto key = std::make_pair(font, c);
+    if (auto it = fallbacks_.find(key); it != fallbacks_.end()) return it->second;
+    TPDFFont* found = nullptr;
+    // Surrogates are halves of characters beyond the code map of any face read here.
+    if (c < 0xD800 || c > 0xDFFF) {
+        std::string face = platform::FindFaceForChar(c, style & (fsBold | fsItalic));
+        if (!face.empty()) {
+            try {
+                found = GetFont(face, style, 1);
+            } catch (const std::exception&) {
+                found = nullptr;  // a face that cannot be read leaves the stand-in glyph
+            }
+            if (found == font || (found && !found->UnicodeData->HasChar(c))) found = nullptr;
+        }
+    }
+    fallbacks_.emplace(key, found);
+    return found;
+}
+
 TPDFFont* TPDFFonts::GatherMetrics(std::unique_ptr<TPDFFont> font) {
     platform::TextMetrics tm;
     platform::OutlineMetrics om;

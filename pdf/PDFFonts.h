@@ -70,7 +70,11 @@ public:
     void Clear() {
         List.clear();
         requests_.clear();
+        fallbacks_.clear();
     }
+    // The Unicode font of another face that shows c when the Unicode font `font` lacks it;
+    // null when `font` has the character or no face has it.
+    TPDFFont* FallbackFor(TPDFFont* font, char16_t c, TFontStyles style);
 
     TPDFDocument* Document;
     std::vector<std::unique_ptr<TPDFFont>> List;
@@ -83,5 +87,6 @@ private:
     // The system's fonts do not change while a document is drawn, and a page that mixes
     // Latin and Chinese text asks for the same two fonts at every switch of variant.
     std::map<std::tuple<std::string, TFontStyles, uint8_t>, TPDFFont*> requests_;
+    std::map<std::pair<TPDFFont*, char16_t>, TPDFFont*> fallbacks_;
     int depth_ = 0;  // guards the Helvetica/Arial fallbacks against endless recursion
 };

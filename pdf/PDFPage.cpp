@@ -229,7 +229,10 @@ TPDFFont* TPDFPage::LookupFont(uint8_t unicode) {
 
 void TPDFPage::SelectFont(bool wide) {
     if (!FontChanged && WideFont == wide) return;
-    TPDFFont* font = LookupFont(wide ? 1 : 0);
+    SelectFontObject(LookupFont(wide ? 1 : 0), wide);
+}
+
+void TPDFPage::SelectFontObject(TPDFFont* font, bool wide) {
     BeginText();
     ProcSetText = true;
     CurrentFont = font;
@@ -241,6 +244,14 @@ void TPDFPage::SelectFont(bool wide) {
     FontChanged = false;
     WideFont = wide;
     FontSaveDepth = SaveDepth;
+}
+
+// A character the active face lacks is shown in a face that has it instead of as the
+// face's stand-in glyph, so that no text is lost on the page or when copied. The next
+// text selects the active face again.
+void TPDFPage::SelectFallbackFont(TPDFFont* font) {
+    SelectFontObject(font, true);
+    FontChanged = true;
 }
 
 void TPDFPage::SetTextPosition(double x, double y, double angle) {
@@ -318,8 +329,27 @@ void TPDFPage::WriteWideText(char16_t* text, int count) {
     for (int i = 0; i < count; ++i)
         if (text[i] == 0x00A0) text[i] = 0x0020;
     ProcSetText = true;
-    bool wide = !IsWinAnsi(text[0]);
-    SelectFont(wide);
+
+    // The font that shows a character: null for the single-byte variant, else the Unicode
+    // variant or, for a character the face lacks, a face that has it.
+    TPDFFont* unicodeVariant = nullptr;
+    auto fontFor = [&](char16_t c) -> TPDFFont* {
+        if (IsWinAnsi(c)) return nullptr;
+        if (!unicodeVariant) unicodeVariant = LookupFont(1);
+        TPDFFont* fallback = Document->Fonts().FallbackFor(unicodeVariant, c, FontStyle);
+        return fallback ? fallback : unicodeVariant;
+    };
+    auto select = [&](TPDFFont* font) {
+        if (!font)
+            SelectFont(false);
+        else if (font == unicodeVariant)
+            SelectFont(true);
+        else
+            SelectFallbackFont(font);
+    };
+
+    TPDFFont* runFont = fontFor(text[0]);
+    select(runFont);
     bool decorate = (FontStyle & (fsUnderline | fsStrikeOut)) != 0;
     double sum = 0;
     int spaces = 0, glyphs = 0;
@@ -337,10 +367,11 @@ void TPDFPage::WriteWideText(char16_t* text, int count) {
 
     for (int i = 0; i < count; ++i) {
         char16_t c = text[i];
-        bool cwide = !IsWinAnsi(c);
-        if (cwide != WideFont) {
+        TPDFFont* font = fontFor(c);
+        if (font != runFont) {
             flush();
-            SelectFont(cwide);
+            runFont = font;
+            select(font);
         }
         int width;
         if (WideFont) {
@@ -495,7 +526,8 @@ double TPDFPage::WideTextWidthPdf(const char16_t* text, int count) {
         } else {
             if (!wideFont)
                 wideFont = FontChanged || !WideFont || !CurrentFont ? LookupFont(1) : CurrentFont;
-            w = wideFont->UnicodeData->GetCharWidth(c);
+            TPDFFont* fallback = Document->Fonts().FallbackFor(wideFont, c, FontStyle);
+            w = (fallback ? fallback : wideFont)->UnicodeData->GetCharWidth(c);
         }
         sum += w;
         if (w != 0 || !last) ++glyphs;

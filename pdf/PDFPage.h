@@ -63,6 +63,8 @@ public:
 
     // Text, in points.
     void SelectFont(bool wide);
+    void SelectFontObject(TPDFFont* font, bool wide);
+    void SelectFallbackFont(TPDFFont* font);
     void SetTextPosition(double x, double y, double angle);
     void TextOutPdf(double x, double y, double angle, std::string_view text);
     void WideTextOutPdf(double x, double y, double angle, const char16_t* text, int count);

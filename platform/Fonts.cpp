@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -191,6 +192,7 @@ struct FaceEntry {
     int spacing = FC_PROPORTIONAL;
     bool trueTypeFormat = false;  // fontconfig's "TrueType" format (glyf still to be checked)
     uint32_t langMask = 0;
+    std::shared_ptr<FcCharSet> chars;  // the code points the face maps
 
     bool Bold() const { return weight >= FC_WEIGHT_DEMIBOLD; }
     bool Italic() const { return slant != FC_SLANT_ROMAN; }
@@ -209,6 +211,7 @@ struct Registry {
     std::vector<FaceEntry> faces;
     std::map<std::pair<std::string, int>, size_t> byFile;  // (file, index) -> faces[]
     std::map<uint8_t, std::string> charsetFonts;           // FindCharsetFont answers
+    std::map<std::pair<char32_t, uint8_t>, std::string> charFaces;  // FindFaceForChar answers
     std::map<std::pair<std::string, int>, bool> glyf;      // survives rebuilds
     std::vector<std::string> appFonts;                     // in registration order
 };
@@ -221,6 +224,7 @@ void InvalidateLocked() {
     g_reg.faces.clear();
     g_reg.byFile.clear();
     g_reg.charsetFonts.clear();
+    g_reg.charFaces.clear();
 }
 
 void BuildLocked() {
@@ -230,7 +234,8 @@ void BuildLocked() {
     g_reg.byFile.clear();
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
-                                            FC_WIDTH, FC_FONTFORMAT, FC_SPACING, FC_LANG, nullptr);
+                                            FC_WIDTH, FC_FONTFORMAT, FC_SPACING, FC_LANG,
+                                            FC_CHARSET, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
@@ -257,6 +262,9 @@ void BuildLocked() {
         FcLangSet* langs = nullptr;
         if (FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch)
             e.langMask = LanguageMask(langs);
+        FcCharSet* chars = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && chars)
+            e.chars.reset(FcCharSetCopy(chars), FcCharSetDestroy);
         auto key = std::make_pair(e.file, e.index);
         if (g_reg.byFile.count(key)) continue;
         g_reg.byFile.emplace(key, g_reg.faces.size());
@@ -548,6 +556,26 @@ bool RemoveFontResource(const std::string& path) {
     InvalidateLocked();
     ForgetFontFile(path);
     return true;
+}
+
+std::string FindFaceForChar(char32_t c, uint8_t style) {
+    style &= fsBold | fsItalic;
+    std::lock_guard<std::mutex> lock(g_fontMutex);
+    BuildLocked();
+    auto key = std::make_pair(c, style);
+    if (auto it = g_reg.charFaces.find(key); it != g_reg.charFaces.end()) return it->second;
+    // A face of the wanted style first, then any face, each in the system's order.
+    std::string found;
+    for (int pass = 0; pass < 2 && found.empty(); ++pass)
+        for (const FaceEntry& e : g_reg.faces) {
+            if (!e.chars || !FcCharSetHasChar(e.chars.get(), c)) continue;
+            if (pass == 0 && e.Style() != style) continue;
+            if (!IsTrueTypeLocked(e)) continue;
+            found = e.families.front();
+            break;
+        }
+    g_reg.charFaces.emplace(key, found);
+    return found;
 }
 
 std::string FontSubstitutesFile() {

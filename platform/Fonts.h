@@ -64,6 +64,10 @@ bool GetAnsiWidths(const std::string& name, uint8_t style, int32_t widths[256]);
 std::string FindCharsetFont(uint8_t charset);
 bool TrueTypeFontExists(const std::string& name, uint8_t charset);
 
+// A TrueType family whose faces map the code point, preferring one of the given style;
+// "" when no face has it. Used to show characters the chosen face lacks.
+std::string FindFaceForChar(char32_t c, uint8_t style);
+
 // Application fonts, for the "fonts" folder beside the executable.
 bool AddFontResource(const std::string& path);
 bool RemoveFontResource(const std::string& path);

@@ -488,18 +488,15 @@ void PrintTo(const CorpusBook& b, std::ostream* os) { *os << b.name; }
 
 class CorpusBooks : public testing::TestWithParam<CorpusBook> {};
 
-// Strips white space as NoSpace does, the ideographic space that pdftotext turns into
-// layout, and characters the face has no glyph for (they are drawn, as the empty glyph,
-// but no text can be read back from that).
-std::string Comparable(const std::string& utf8, const TTTFData& face) {
-    static std::vector<int8_t> shown(65536, -1);  // one face for every book
+// Strips white space as NoSpace does, and the ideographic space, which pdftotext turns
+// into layout. Every other character must come back, including those the book's face has
+// no glyph for: another face shows them.
+std::string Comparable(const std::string& utf8) {
     const std::u16string wide = platform::MultiByteToWide(65001, testutil::NoSpace(utf8));
     std::u16string kept;
     kept.reserve(wide.size());
-    for (char16_t c : wide) {
-        if (shown[c] < 0) shown[c] = c != u'\u3000' && (c < 0x80 || face.Cmap().FindGlyph(c) != 0);
-        if (shown[c]) kept.push_back(c);
-    }
+    for (char16_t c : wide)
+        if (c != u'\u3000') kept.push_back(c);
     return platform::WideToMultiByte(65001, kept);
 }
 
@@ -526,15 +523,11 @@ TEST_P(CorpusBooks, ConvertToValidPdfWithAllTheirTextWhateverTheEncoding) {
 
     // Every character, in order, in content order (pdftotext's reading order would move
     // short lines about).
-    std::string family = "宋体";
-    uint8_t style = 0;
-    ASSERT_TRUE(platform::FindSystemFont(family, style));
-    const TTTFData face(family, 0);
     const std::string text = platform::WideToMultiByte(
         65001, platform::MultiByteToWide(b.codePage, testutil::ReadFile(corpus / b.ansiFile)));
-    const std::string expected = Comparable(text, face);
+    const std::string expected = Comparable(text);
     const std::string got =
-        Comparable(testutil::Run("pdftotext -raw -enc UTF-8 " + Quote(pdfs[0]) + " -").output, face);
+        Comparable(testutil::Run("pdftotext -raw -enc UTF-8 " + Quote(pdfs[0]) + " -").output);
     EXPECT_GT(expected.size(), text.size() / 2);
     if (got != expected) {
         size_t i = 0;

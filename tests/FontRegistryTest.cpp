@@ -142,3 +142,32 @@ TEST(FontOutput, LatinTextSurvivesQpdfAndPdftotext) {
               std::string::npos)
         << fonts;
 }
+
+// A character the chosen face lacks is shown, and copied, through a face that has it.
+TEST(FontOutput, MissingCharactersComeFromAnotherFace) {
+    auto dir = testutil::TempDir("fallback");
+    auto path = dir / "fallback.pdf";
+    TPDFDocument doc;
+    doc.SetFileName(path.string());
+    doc.SetCompression(ctFlate);
+    doc.BeginDoc();
+    TPDFPage* page = doc.CurrentPage();
+    page->SetActiveFont("宋体", 0, 20, 134);
+    const std::u16string text = u"中\u5304文 ok";  // AR PL UMing CN has no U+5304
+    double width = page->GetWideTextWidth(text.data(), static_cast<int>(text.size()));
+    page->WideTextOut(20, 20, 0, text.data(), static_cast<int>(text.size()));
+    std::vector<std::string> tf;
+    for (const auto& l : page->Content)
+        if (l.ends_with(" Tf")) tf.push_back(l);
+    ASSERT_EQ(tf.size(), 4u);  // the face, the fallback, the face again, its Latin variant
+    EXPECT_EQ(tf[0], tf[2]);
+    EXPECT_NE(tf[0], tf[1]);
+    // Three ideographs of one em and " ok" in the Latin variant.
+    EXPECT_GT(width, 3 * 20 * 0.99);
+    doc.EndDoc();
+    EXPECT_EQ(testutil::QpdfProblems(path), "");
+    EXPECT_NE(testutil::PdfToText(path).find("中\u5304文 ok"), std::string::npos)
+        << testutil::PdfToText(path);
+    std::string fonts = testutil::Run("pdffonts " + testutil::Quote(path)).output;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 2 + 3) << fonts;
+}

@@ -189,6 +189,21 @@ uint16_t TTTFData::WidthOf(uint16_t Glyph) const {
 }
 
 size_t TTTFData::Lookup(uint16_t Code) const {
+    // Pages ask for every character they draw, twice; the answers of the search below are
+    // kept for all 65536 codes at the first call.
+    if (LookupIndex_.empty()) {
+        LookupIndex_.resize(0x10000);
+        for (uint32_t c = 0; c < 0x10000; ++c) LookupIndex_[c] = uint32_t(Search(uint16_t(c)));
+    }
+    return LookupIndex_[Code];
+}
+
+bool TTTFData::HasChar(uint16_t Code) const {
+    const TCodeMapEntry& e = CodeMap_[Lookup(Code)];
+    return e.Code == Code && e.Glyph != 0;
+}
+
+size_t TTTFData::Search(uint16_t Code) const {
     // The count is 16 bits wide, as the code map never holds more than the codes of one
     // format-4 subtable.
     size_t start = 0;
@@ -231,6 +246,7 @@ void TTTFData::WriteSubset(std::string& Stream) {
     size_t used = 0;
     for (const TCodeMapEntry& e : CodeMap_) used += e.Used;
     if (used < 2) {
+        LookupIndex_.clear();  // entry 1 changes its code
         CodeMap_[1].Code = 34;
         CodeMap_[1].Used = true;
         CodeMap_[2].Used = true;

@@ -66,6 +66,8 @@ class TTTFData {
     TTTFData(TFontTableSource Source, bool FixedPitch);
 
     int GetCharWidth(uint16_t Code) const;
+    // The face maps the code itself (to a glyph other than .notdef).
+    bool HasChar(uint16_t Code) const;
     uint16_t UseChar(uint16_t Code);
     const TCodeMapEntry& UseGlyph(uint16_t Glyph);
 
@@ -90,6 +92,7 @@ class TTTFData {
   private:
     void Loading();
     size_t Lookup(uint16_t Code) const;
+    size_t Search(uint16_t Code) const;
     uint16_t WidthOf(uint16_t Glyph) const;
     uint16_t HmtxWord(size_t i) const;
 
@@ -100,4 +103,5 @@ class TTTFData {
     std::vector<uint8_t> MaxpData, HeadData, HheaData;
     size_t MaxpSize = 0, HeadSize = 0, HheaSize = 0;
     std::vector<TCodeMapEntry> CodeMap_;
+    mutable std::vector<uint32_t> LookupIndex_;  // code -> entry, filled on first use
 };
