@@ -201,6 +201,15 @@ TPDFRadioField* TPDFDocument::CreateRadioField(const std::string& name) {
 void TPDFDocument::EndDict() { WriteString(">>", true); }
 void TPDFDocument::EndObj() { WriteString("endobj", true); }
 void TPDFDocument::StartStream() { WriteString("stream", true); }
+
+void TPDFDocument::WriteStreamData(int objectNumber, std::string data) {
+    StartStream();
+    EncryptStream(Encrypting(), EncryptionKey(), EncryptionKeyLength(), data, objectNumber);
+    WriteString(data);
+    WriteString("", true);
+    EndStream();
+    EndObj();
+}
 void TPDFDocument::EndStream() { WriteString("endstream", true); }
 
 void TPDFDocument::Reset() {

@@ -123,6 +123,9 @@ public:
     void EndObj();
     void StartStream();
     void EndStream();
+    // Writes a stream whose dictionary has just been closed: "stream", the data (encrypted
+    // under the object's own number while protection is on), CR LF, "endstream", "endobj".
+    void WriteStreamData(int objectNumber, std::string data);
     int ObjectCount() const { return objectCounter_; }
     int PagesObjectNumber() const { return pagesObjectNumber_; }
     const std::string& FileID() const { return fileID_; }

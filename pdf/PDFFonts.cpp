@@ -208,12 +208,7 @@ int TPDFFont::WriteFontProgram(TPDFDocument& doc, const std::string& program) {
                         std::to_string(program.size()),
                     true);
     doc.EndDict();
-    doc.StartStream();
-    EncryptStream(doc.Encrypting(), doc.EncryptionKey(), doc.EncryptionKeyLength(), data, n);
-    doc.WriteString(data);
-    doc.WriteString("", true);
-    doc.EndStream();
-    doc.EndObj();
+    doc.WriteStreamData(n, std::move(data));
     return n;
 }
 
@@ -303,12 +298,7 @@ void TPDFFont::WriteUnicode(TPDFDocument& doc) {
     doc.StartObj(toUnicode);
     doc.WriteString("/Filter /FlateDecode /Length " + std::to_string(data.size()), true);
     doc.EndDict();
-    doc.StartStream();
-    EncryptStream(doc.Encrypting(), doc.EncryptionKey(), doc.EncryptionKeyLength(), data, toUnicode);
-    doc.WriteString(data);
-    doc.WriteString("", true);
-    doc.EndStream();
-    doc.EndObj();
+    doc.WriteStreamData(toUnicode, std::move(data));
 
     doc.StartObj(ObjectNumber);
     doc.WriteString("/Type /Font", true);

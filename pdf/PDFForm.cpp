@@ -129,12 +129,7 @@ void TPDFRadioButton::WriteAppearance(int number, bool on) {
     doc.WriteString("/Resources <<>>", true);
     doc.WriteString("/Length " + std::to_string(text.size()), true);
     doc.EndDict();
-    doc.StartStream();
-    doc.WriteString(EncryptString(doc.Encrypting(), doc.EncryptionKey(), doc.EncryptionKeyLength(),
-                                  number, text));
-    doc.WriteString("", true);
-    doc.EndStream();
-    doc.EndObj();
+    doc.WriteStreamData(number, text);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -393,11 +393,7 @@ void TPDFPage::WriteWideText(char16_t* text, int count) {
     flush();
 
     if (decorate) {
-        double w = sum * FontSize / 1000.0;
-        if (HorizontalScaling != 100) w = w * HorizontalScaling / 100.0;
-        if (WordSpacing > 0) w += spaces * WordSpacing;
-        if (CharacterSpacing > 0) w += glyphs * CharacterSpacing;
-        DrawTextDecoration(w);
+        DrawTextDecoration(SpacedWidth(sum, spaces, glyphs));
     }
 }
 
@@ -484,6 +480,16 @@ void TPDFPage::CreateWideTextLinks(double x, double y, const char16_t* text, int
 // ---------------------------------------------------------------------------------------
 // Measuring
 
+// Glyph widths (thousandths) scaled to the size and Tz; word and character spacing are
+// added unscaled, and only when positive.
+double TPDFPage::SpacedWidth(double sum, int spaces, int glyphs) const {
+    double r = sum * FontSize / 1000.0;
+    if (HorizontalScaling != 100) r = r * HorizontalScaling / 100.0;
+    if (WordSpacing > 0) r += spaces * WordSpacing;
+    if (CharacterSpacing > 0) r += glyphs * CharacterSpacing;
+    return r;
+}
+
 double TPDFPage::TextWidthPdf(std::string_view text) {
     if (HorizontalScaling <= 0 || text.empty()) return 0;
     if (FontCharset != 0) {
@@ -501,11 +507,7 @@ double TPDFPage::TextWidthPdf(std::string_view text) {
         if (b == 32 && !last) ++spaces;
         if (w != 0 || !last) ++glyphs;
     }
-    double r = sum * FontSize / 1000.0;
-    if (HorizontalScaling != 100) r = r * HorizontalScaling / 100.0;
-    if (WordSpacing > 0) r += spaces * WordSpacing;
-    if (CharacterSpacing > 0) r += glyphs * CharacterSpacing;
-    return r;
+    return SpacedWidth(sum, spaces, glyphs);
 }
 
 double TPDFPage::WideTextWidthPdf(const char16_t* text, int count) {
@@ -532,11 +534,7 @@ double TPDFPage::WideTextWidthPdf(const char16_t* text, int count) {
         sum += w;
         if (w != 0 || !last) ++glyphs;
     }
-    double r = sum * FontSize / 1000.0;
-    if (HorizontalScaling != 100) r = r * HorizontalScaling / 100.0;
-    if (WordSpacing > 0) r += spaces * WordSpacing;
-    if (CharacterSpacing > 0) r += glyphs * CharacterSpacing;
-    return r;
+    return SpacedWidth(sum, spaces, glyphs);
 }
 
 double TPDFPage::GetTextWidth(std::string_view text) { return TextWidthPdf(text) * UnitFactor; }
@@ -634,27 +632,17 @@ void TPDFPage::WriteContentStream(int number) {
         text += line;
         text += "\r\n";
     }
-    if (doc.Compression() == ctFlate) {
-        std::string data = DeflateString(text, TCompressionLevel::clDefault);
-        doc.WriteString("/Length " + std::to_string(data.size()), true);
-        doc.WriteString("/Filter /FlateDecode", true);
-        doc.EndDict();
-        doc.StartStream();
-        EncryptStream(doc.Encrypting(), doc.EncryptionKey(), doc.EncryptionKeyLength(), data, number);
-        doc.WriteString(data);
-        doc.WriteString("", true);
-    } else {
-        doc.WriteString("/Length " + std::to_string(text.size()), true);
-        doc.EndDict();
-        doc.StartStream();
-        doc.WriteString(EncryptString(doc.Encrypting(), doc.EncryptionKey(), doc.EncryptionKeyLength(),
-                                      number, text));
-        doc.WriteString("", true);
-    }
     Content.clear();
     Content.shrink_to_fit();
-    doc.EndStream();
-    doc.EndObj();
+    if (doc.Compression() == ctFlate) {
+        text = DeflateString(text, TCompressionLevel::clDefault);
+        doc.WriteString("/Length " + std::to_string(text.size()), true);
+        doc.WriteString("/Filter /FlateDecode", true);
+    } else {
+        doc.WriteString("/Length " + std::to_string(text.size()), true);
+    }
+    doc.EndDict();
+    doc.WriteStreamData(number, std::move(text));
 }
 
 void TPDFPage::SavePage() {

@@ -119,6 +119,7 @@ private:
     TPDFFont* LookupFont(uint8_t unicode);
     std::u16string ToWide(std::string_view text) const;
     void ResizeCanvas();
+    double SpacedWidth(double sum, int spaces, int glyphs) const;
     void WriteContentStream(int number);
     // Turns the web, FTP and mail addresses of a line just drawn at (x, y) into links.
     void CreateTextLinks(double x, double y, std::string_view text);
