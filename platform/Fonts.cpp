@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -192,7 +193,6 @@ struct FaceEntry {
     int spacing = FC_PROPORTIONAL;
     bool trueTypeFormat = false;  // fontconfig's "TrueType" format (glyf still to be checked)
     uint32_t langMask = 0;
-    std::shared_ptr<FcCharSet> chars;  // the code points the face maps
 
     bool Bold() const { return weight >= FC_WEIGHT_DEMIBOLD; }
     bool Italic() const { return slant != FC_SLANT_ROMAN; }
@@ -234,8 +234,7 @@ void BuildLocked() {
     g_reg.byFile.clear();
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
-                                            FC_WIDTH, FC_FONTFORMAT, FC_SPACING, FC_LANG,
-                                            FC_CHARSET, nullptr);
+                                            FC_WIDTH, FC_FONTFORMAT, FC_SPACING, FC_LANG, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
@@ -262,9 +261,6 @@ void BuildLocked() {
         FcLangSet* langs = nullptr;
         if (FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch)
             e.langMask = LanguageMask(langs);
-        FcCharSet* chars = nullptr;
-        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && chars)
-            e.chars.reset(FcCharSetCopy(chars), FcCharSetDestroy);
         auto key = std::make_pair(e.file, e.index);
         if (g_reg.byFile.count(key)) continue;
         g_reg.byFile.emplace(key, g_reg.faces.size());
@@ -564,13 +560,32 @@ std::string FindFaceForChar(char32_t c, uint8_t style) {
     BuildLocked();
     auto key = std::make_pair(c, style);
     if (auto it = g_reg.charFaces.find(key); it != g_reg.charFaces.end()) return it->second;
-    // A face of the wanted style first, then any face, each in the system's order.
+    // Ask fontconfig which faces map the code point (no reference to its cached character
+    // sets is kept, so that nothing of fontconfig outlives a shutdown), then take a face of
+    // the wanted style first, then any face, each in the order of the face list.
+    std::set<std::pair<std::string, int>> covering;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        covering.emplace(reinterpret_cast<const char*>(file), index);
+    }
+    if (set) FcFontSetDestroy(set);
     std::string found;
     for (int pass = 0; pass < 2 && found.empty(); ++pass)
         for (const FaceEntry& e : g_reg.faces) {
-            if (!e.chars || !FcCharSetHasChar(e.chars.get(), c)) continue;
             if (pass == 0 && e.Style() != style) continue;
-            if (!IsTrueTypeLocked(e)) continue;
+            if (!covering.count({e.file, e.index}) || !IsTrueTypeLocked(e)) continue;
             found = e.families.front();
             break;
         }
