@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 mode="${1:-main}"
 
 PACKAGES=(
-  cmake g++ make pkg-config git
+  cmake g++ make pkg-config git fontconfig
   zlib1g-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libinih-dev libcli11-dev qt6-base-dev libgtest-dev
   fonts-dejavu-core fonts-liberation2 fonts-arphic-uming fonts-arphic-ukai
