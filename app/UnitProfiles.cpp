@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "UnitCommon.h"
 #include "platform/CodePages.h"
 
 namespace fs = std::filesystem;
@@ -26,92 +27,18 @@ bool EndsWithTextAscii(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && SameTextAscii(s.substr(s.size() - tail.size()), tail);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-std::string Utf16ToUtf8(std::u16string_view s) {
-    std::string out;
-    out.reserve(s.size() * 3);
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-            s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
-}
-
-bool IsUtf8Text(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        auto b = uint8_t(s[i]);
-        size_t n;
-        char32_t c, min;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((b & 0xE0) == 0xC0) {
-            n = 1;
-            c = b & 0x1F;
-            min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            n = 2;
-            c = b & 0x0F;
-            min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            n = 3;
-            c = b & 0x07;
-            min = 0x10000;
-        } else
-            return false;
-        if (i + n >= s.size()) return false;
-        for (size_t k = 1; k <= n; ++k) {
-            auto t = uint8_t(s[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 // Profiles come as UTF-8 from us, and as the ANSI code page or UTF-16 from Notepad.
 std::string DecodeProfileText(std::string_view raw) {
     auto starts = [&](std::string_view bom) { return raw.substr(0, bom.size()) == bom; };
     if (starts("\xEF\xBB\xBF")) return std::string(raw.substr(3));
     bool le = starts("\xFF\xFE"), be = starts("\xFE\xFF");
     if (le || be) {
-        std::u16string units;
-        for (size_t i = 2; i + 1 < raw.size(); i += 2) {
-            auto lo = uint8_t(raw[i + (be ? 1 : 0)]), hi = uint8_t(raw[i + (be ? 0 : 1)]);
-            units += char16_t(lo | (hi << 8));
-        }
-        return Utf16ToUtf8(units);
+        std::string_view units = raw.substr(2, (raw.size() - 2) & ~size_t(1));
+        return platform::WideToMultiByte(65001, platform::MultiByteToWide(le ? 1200 : 1201, units));
     }
-    if (IsUtf8Text(raw)) return std::string(raw);
-    return Utf16ToUtf8(platform::MultiByteToWide(platform::SystemAnsiCodePage(), raw));
+    if (IsValidUtf8(raw)) return std::string(raw);
+    return platform::WideToMultiByte(65001,
+                                     platform::MultiByteToWide(platform::SystemAnsiCodePage(), raw));
 }
 
 // Feeds libinih one physical line at a time. Leading blanks are dropped, so an indented
