@@ -322,7 +322,8 @@ void TPDFDocument::WriteInfo() {
     std::snprintf(date, sizeof date, "D:%04d%02d%02d%02d%02d%02d", d.Year, d.Month, d.Day, d.Hour,
                   d.Minute, d.Second);
     auto entry = [&](const char* key, const std::string& value) {
-        std::string enc = EncryptString(Encrypting(), EncryptionKey(), EncryptionKeyLength(), n, value);
+        std::string enc = EncryptString(Encrypting(), EncryptionKey(), EncryptionKeyLength(), n,
+                                        PdfTextString(value));
         WriteString(std::string(key) + " (" + EscapeSpecialChars(enc) + ")", true);
     };
     entry("/Creator", docInfo_.Creator);

@@ -58,6 +58,22 @@ int PosFrom(std::string_view sub, std::string_view s, int start) {
     return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
+std::string PdfTextString(std::string_view text) {
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<uint8_t>(c) < 0x80;
+    if (ascii) return std::string(text);
+    std::u16string wide = platform::MultiByteToWide(65001, text);
+    if (platform::WideToMultiByte(65001, wide) != text)
+        wide = platform::MultiByteToWide(platform::SystemAnsiCodePage(), text);
+    std::string out = "\xFE\xFF";
+    out.reserve(2 + wide.size() * 2);
+    for (char16_t u : wide) {
+        out.push_back(static_cast<char>(u >> 8));
+        out.push_back(static_cast<char>(u & 0xFF));
+    }
+    return out;
+}
+
 std::string ZeroPad(long long n, int width) {
     std::string s = std::to_string(n);
     if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');

@@ -22,6 +22,12 @@ std::string EscapeSpecialChars(std::string_view text);
 // Decimal text of n, left-padded with "0" up to width (never cut).
 std::string ZeroPad(long long n, int width);
 
+// A text string for the document information: ASCII as it is; anything else as UTF-16BE
+// with a byte order mark, read as UTF-8 when it is valid UTF-8 and otherwise in the system
+// ANSI code page. Readers take other bytes as PDFDocEncoding and would show the titles
+// and authors of Chinese books as garbage.
+std::string PdfTextString(std::string_view text);
+
 // Code page of a Windows character set (1 is first replaced by the system default).
 uint32_t CharsetToCodePage(uint8_t charset);
 

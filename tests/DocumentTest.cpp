@@ -142,6 +142,25 @@ TEST(Document, InfoValuesAreEscaped) {
     EXPECT_NE(pdf.find("/Author ()\r\n"), std::string::npos);
 }
 
+TEST(Document, NonAsciiInfoValuesAreUnicodeTextStrings) {
+    auto dir = testutil::TempDir("info-unicode");
+    auto path = dir / "info.pdf";
+    TPDFDocument doc;
+    doc.SetFileName(path.string());
+    doc.DocumentInfo().Title = "三国演义 (1)";
+    doc.DocumentInfo().Author = "\xC2\xDE\xB9\xE1\xD6\xD0";  // GBK bytes: read in the ANSI code page
+    doc.BeginDoc();
+    doc.EndDoc();
+    std::string pdf = testutil::ReadFile(path);
+    // FE FF, then UTF-16BE; the parentheses of the text are escaped.
+    EXPECT_NE(pdf.find(std::string("/Title (\xFE\xFF\x4E\x09\x56\xFD", 12)), std::string::npos);
+    EXPECT_NE(pdf.find(std::string("\x00\\(\x00\x31\x00\\)", 8)), std::string::npos);
+    std::string info = testutil::Run("pdfinfo -enc UTF-8 " + testutil::Quote(path)).output;
+    EXPECT_NE(info.find("Title:           三国演义 (1)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Author:          罗贯中"), std::string::npos) << info;
+    EXPECT_EQ(testutil::QpdfProblems(path), "");
+}
+
 TEST(Document, RefusalsCarryTheirMessagesAndKeepState) {
     auto message = [](auto f) {
         try {
