@@ -191,56 +191,125 @@ int SfntFaceCount(std::span<const uint8_t> file) {
     }
 }
 
-bool SfntFileHasGlyf(const std::string& path, int faceIndex) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff end = in.tellg();
-    if (end <= 0) return false;
-    const size_t fileSize = static_cast<size_t>(end);
+namespace {
 
-    // Reads n bytes at an absolute offset; empty on failure.
-    auto readAt = [&](size_t offset, size_t n) -> std::vector<uint8_t> {
-        if (offset > fileSize || n > fileSize - offset) return {};
-        std::vector<uint8_t> buf(n);
-        in.clear();
-        in.seekg(static_cast<std::streamoff>(offset));
-        if (!in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(n)))
-            return {};
-        return buf;
-    };
-
-    try {
-        std::vector<uint8_t> header = readAt(0, 16);
-        if (header.empty()) return false;
-        BEReader hr(header);
-        size_t dir = 0;
-        if (hr.U32At(0) == kTagTtcf) {
-            if (faceIndex < 0 || static_cast<uint32_t>(faceIndex) >= hr.U32At(8)) return false;
-            std::vector<uint8_t> entry = readAt(12 + 4 * static_cast<size_t>(faceIndex), 4);
-            if (entry.empty()) return false;
-            dir = BEReader(entry).U32At(0);
-        } else if (faceIndex != 0) {
-            return false;
-        }
-        std::vector<uint8_t> offsetTable = readAt(dir, kOffsetTableSize);
-        if (offsetTable.empty()) return false;
-        BEReader ot(offsetTable);
-        if (!IsSfntVersion(ot.U32At(0))) return false;
-        const size_t numTables = ot.U16At(4);
-        std::vector<uint8_t> records = readAt(dir + kOffsetTableSize, numTables * kTableRecordSize);
-        if (records.empty()) return false;
-        BEReader rr(records);
-        for (size_t i = 0; i < numTables; ++i) {
-            const size_t at = i * kTableRecordSize;
-            if (rr.U32At(at) != kTagGlyf) continue;
-            uint32_t offset = rr.U32At(at + 8), length = rr.U32At(at + 12);
-            return offset <= fileSize && length <= fileSize - offset;
-        }
-        return false;
-    } catch (const ReadError&) {
-        return false;
+// A font file on disk read piece by piece: large CJK collections hold tens of megabytes of
+// outlines of which a book needs a few, so only the directory and the tables asked for are
+// ever read into memory.
+class FontFileOnDisk {
+public:
+    explicit FontFileOnDisk(const std::string& path) : in_(path, std::ios::binary) {
+        if (!in_) return;
+        in_.seekg(0, std::ios::end);
+        const std::streamoff end = in_.tellg();
+        if (end > 0) size_ = static_cast<size_t>(end);
     }
+    size_t Size() const { return size_; }
+
+    // n bytes at an absolute offset into out; false when they are not all in the file.
+    bool ReadAt(size_t offset, size_t n, std::vector<uint8_t>& out) {
+        if (offset > size_ || n > size_ - offset) return false;
+        out.resize(n);
+        if (n == 0) return true;
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(offset));
+        return static_cast<bool>(
+            in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n)));
+    }
+
+    // The table directory of one face; every record checked to lie inside the file.
+    std::optional<std::vector<SfntTableRecord>> Directory(int faceIndex) {
+        try {
+            std::vector<uint8_t> header;
+            if (!ReadAt(0, 16, header)) return std::nullopt;
+            BEReader hr(header);
+            size_t dir = 0;
+            if (hr.U32At(0) == kTagTtcf) {
+                if (faceIndex < 0 || static_cast<uint32_t>(faceIndex) >= hr.U32At(8))
+                    return std::nullopt;
+                std::vector<uint8_t> entry;
+                if (!ReadAt(12 + 4 * static_cast<size_t>(faceIndex), 4, entry)) return std::nullopt;
+                dir = BEReader(entry).U32At(0);
+            } else if (faceIndex != 0) {
+                return std::nullopt;
+            }
+            std::vector<uint8_t> offsetTable;
+            if (!ReadAt(dir, kOffsetTableSize, offsetTable)) return std::nullopt;
+            BEReader ot(offsetTable);
+            if (!IsSfntVersion(ot.U32At(0))) return std::nullopt;
+            const size_t numTables = ot.U16At(4);
+            std::vector<uint8_t> raw;
+            if (!ReadAt(dir + kOffsetTableSize, numTables * kTableRecordSize, raw))
+                return std::nullopt;
+            BEReader rr(raw);
+            std::vector<SfntTableRecord> records;
+            for (size_t i = 0; i < numTables; ++i) {
+                const size_t at = i * kTableRecordSize;
+                SfntTableRecord rec{rr.U32At(at), rr.U32At(at + 4), rr.U32At(at + 8),
+                                    rr.U32At(at + 12)};
+                if (rec.offset > size_ || rec.length > size_ - rec.offset) return std::nullopt;
+                records.push_back(rec);
+            }
+            return records;
+        } catch (const ReadError&) {
+            return std::nullopt;
+        }
+    }
+
+private:
+    std::ifstream in_;
+    size_t size_ = 0;
+};
+
+}  // namespace
+
+bool SfntFileHasGlyf(const std::string& path, int faceIndex) {
+    FontFileOnDisk file(path);
+    std::optional<std::vector<SfntTableRecord>> dir = file.Directory(faceIndex);
+    if (!dir) return false;
+    return std::any_of(dir->begin(), dir->end(),
+                       [](const SfntTableRecord& r) { return r.tableTag == kTagGlyf; });
+}
+
+bool ReadFaceTable(const std::string& path, int faceIndex, uint32_t tag, std::vector<uint8_t>& out) {
+    FontFileOnDisk file(path);
+    std::optional<std::vector<SfntTableRecord>> dir = file.Directory(faceIndex);
+    if (!dir) return false;
+    for (const SfntTableRecord& r : *dir)
+        if (r.tableTag == tag) return file.ReadAt(r.offset, r.length, out);
+    return false;
+}
+
+std::vector<uint8_t> ReadFaceTables(const std::string& path, int faceIndex,
+                                    std::span<const uint32_t> tags) {
+    FontFileOnDisk file(path);
+    std::optional<std::vector<SfntTableRecord>> dir = file.Directory(faceIndex);
+    if (!dir) return {};
+    std::vector<SfntTableRecord> kept;
+    for (const SfntTableRecord& r : *dir)
+        if (std::find(tags.begin(), tags.end(), r.tableTag) != tags.end()) kept.push_back(r);
+    // A single-face file of just these tables, each at a 4-byte boundary.
+    size_t offset = kOffsetTableSize + kTableRecordSize * kept.size();
+    std::vector<uint8_t> font(offset, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) font[at + k] = uint8_t(v >> (24 - 8 * k));
+    };
+    put32(0, 0x00010000);
+    font[4] = uint8_t(kept.size() >> 8);
+    font[5] = uint8_t(kept.size());
+    std::vector<uint8_t> table;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (!file.ReadAt(kept[i].offset, kept[i].length, table)) return {};
+        const size_t at = kOffsetTableSize + kTableRecordSize * i;
+        put32(at, kept[i].tableTag);
+        put32(at + 4, kept[i].checksum);
+        put32(at + 8, static_cast<uint32_t>(offset));
+        put32(at + 12, kept[i].length);
+        font.insert(font.end(), table.begin(), table.end());
+        font.resize((font.size() + 3) & ~size_t(3), 0);
+        offset = font.size();
+    }
+    return font;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -67,6 +67,15 @@ int SfntFaceCount(std::span<const uint8_t> file);
 // read or format error.
 bool SfntFileHasGlyf(const std::string& path, int faceIndex);
 
+// One table of face `faceIndex` of the file on disk, read alone; false when the face or
+// table is missing or lies outside the file.
+bool ReadFaceTable(const std::string& path, int faceIndex, uint32_t tag, std::vector<uint8_t>& out);
+
+// A single-face sfnt holding only those of the given tables that the face has, read from
+// the file on disk; empty when the face cannot be read.
+std::vector<uint8_t> ReadFaceTables(const std::string& path, int faceIndex,
+                                    std::span<const uint32_t> tags);
+
 // The character map the system uses for text: (3,10) format 12, else (3,1), else a
 // Unicode-platform subtable, else the (3,0) symbol map, where codes 0..255 are looked up
 // at U+F000 + code as the system does for symbol fonts. Formats 0, 4, 6 and 12.

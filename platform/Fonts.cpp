@@ -364,17 +364,22 @@ std::optional<FontFace> SelectLocked(const std::string& name, uint8_t style) {
     return ToFontFace(*best);
 }
 
+// The tables the metrics and widths are read from, read alone from the file: loading a
+// whole CJK collection for them would keep tens of megabytes of outlines in memory.
 struct LoadedFace {
-    std::shared_ptr<const std::vector<uint8_t>> data;
+    std::vector<uint8_t> data;
     std::optional<SfntFace> face;
 };
 
 LoadedFace LoadFace(const std::string& name, uint8_t style) {
+    static constexpr uint32_t kTags[] = {SfntTag("head"), SfntTag("hhea"), SfntTag("maxp"),
+                                         SfntTag("OS/2"), SfntTag("post"), SfntTag("cmap"),
+                                         SfntTag("hmtx")};
     LoadedFace loaded;
     std::optional<FontFace> selected = SelectFace(name, style);
     if (!selected) return loaded;
-    loaded.data = LoadFontFile(selected->File);
-    if (loaded.data) loaded.face = SfntFace::Parse(*loaded.data, selected->Index);
+    loaded.data = ReadFaceTables(selected->File, selected->Index, kTags);
+    if (!loaded.data.empty()) loaded.face = SfntFace::Parse(loaded.data, 0);
     return loaded;
 }
 
@@ -449,16 +454,15 @@ bool FindSystemFont(std::string& name, uint8_t& style) {
 }
 
 bool GetFontData(const std::string& name, uint8_t style, uint32_t tag, std::vector<uint8_t>& out) {
-    LoadedFace loaded = LoadFace(name, style);
-    if (!loaded.face) return false;
-    if (tag == 0) {
-        out = loaded.face->StandaloneFont();
-        return !out.empty();
-    }
-    if (!loaded.face->Find(tag)) return false;
-    std::span<const uint8_t> table = loaded.face->Table(tag);
-    out.assign(table.begin(), table.end());
-    return true;
+    std::optional<FontFace> selected = SelectFace(name, style);
+    if (!selected) return false;
+    if (tag != 0) return ReadFaceTable(selected->File, selected->Index, tag, out);
+    std::shared_ptr<const std::vector<uint8_t>> file = LoadFontFile(selected->File);
+    if (!file) return false;
+    std::optional<SfntFace> face = SfntFace::Parse(*file, selected->Index);
+    if (!face) return false;
+    out = face->StandaloneFont();
+    return !out.empty();
 }
 
 bool GetFontMetrics(const std::string& name, uint8_t style, TextMetrics& tm, OutlineMetrics& om) {
