@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <map>
-#include <mutex>
 
 #include "platform/BinaryReader.h"
 #include "platform/CodePages.h"
@@ -526,94 +524,15 @@ bool ReadAnsiWidths(const SfntFace& face, int32_t widths[256]) {
 // ---------------------------------------------------------------------------------------
 // File cache
 
-namespace {
-
-struct CachedFile {
-    std::shared_ptr<const std::vector<uint8_t>> data;
-    struct timespec mtime {};
-    off_t size = 0;
-    uint64_t lastUse = 0;
-};
-
-// Enough for a few large CJK collections; older files are dropped first.
-constexpr size_t kFileCacheLimit = size_t(256) << 20;
-
-std::mutex g_fileMutex;
-std::map<std::string, CachedFile> g_files;
-uint64_t g_fileTick = 0;
-size_t g_fileBytes = 0;
-
-bool SameStamp(const CachedFile& f, const struct stat& st) {
-    return f.size == st.st_size && f.mtime.tv_sec == st.st_mtim.tv_sec &&
-           f.mtime.tv_nsec == st.st_mtim.tv_nsec;
-}
-
-void EraseLocked(std::map<std::string, CachedFile>::iterator it) {
-    g_fileBytes -= it->second.data ? it->second.data->size() : 0;
-    g_files.erase(it);
-}
-
-}  // namespace
-
 std::shared_ptr<const std::vector<uint8_t>> LoadFontFile(const std::string& path) {
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_fileMutex);
-        auto it = g_files.find(path);
-        if (it != g_files.end()) {
-            if (SameStamp(it->second, st)) {
-                it->second.lastUse = ++g_fileTick;
-                return it->second.data;
-            }
-            EraseLocked(it);
-        }
-    }
-
-    // Read outside the lock: a 20 MB collection should not stall other threads' look-ups.
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(st.st_size));
     if (!bytes->empty() && !in.read(reinterpret_cast<char*>(bytes->data()), st.st_size))
         return nullptr;
-
-    std::lock_guard<std::mutex> lock(g_fileMutex);
-    auto it = g_files.find(path);
-    if (it != g_files.end()) {
-        if (SameStamp(it->second, st)) {
-            it->second.lastUse = ++g_fileTick;
-            return it->second.data;
-        }
-        EraseLocked(it);
-    }
-    CachedFile entry;
-    entry.data = bytes;
-    entry.mtime = st.st_mtim;
-    entry.size = st.st_size;
-    entry.lastUse = ++g_fileTick;
-    g_fileBytes += bytes->size();
-    g_files[path] = entry;
-    while (g_fileBytes > kFileCacheLimit && g_files.size() > 1) {
-        auto oldest = g_files.end();
-        for (auto i = g_files.begin(); i != g_files.end(); ++i)
-            if (i->first != path &&
-                (oldest == g_files.end() || i->second.lastUse < oldest->second.lastUse))
-                oldest = i;
-        if (oldest == g_files.end()) break;
-        EraseLocked(oldest);
-    }
     return bytes;
-}
-
-void ForgetFontFile(const std::string& path) {
-    std::lock_guard<std::mutex> lock(g_fileMutex);
-    if (path.empty()) {
-        g_files.clear();
-        g_fileBytes = 0;
-        return;
-    }
-    auto it = g_files.find(path);
-    if (it != g_files.end()) EraseLocked(it);
 }
 
 }  // namespace platform

@@ -107,11 +107,8 @@ bool ReadAnsiWidths(const SfntFace& face, int32_t widths[256]);
 // value * 1000 / unitsPerEm, rounded half away from zero.
 int32_t ScaleToThousand(int32_t value, uint16_t unitsPerEm);
 
-// Process-wide cache of font file contents (files up to tens of megabytes), guarded by a
-// mutex; a file changed on disk since it was read is read again. nullptr when the file
-// cannot be read.
+// The whole font file, for the rare requests that need all of it (a font program copied
+// as it is, the check of an application font); nullptr when it cannot be read.
 std::shared_ptr<const std::vector<uint8_t>> LoadFontFile(const std::string& path);
-// Drops one file from the cache, or every file when path is empty.
-void ForgetFontFile(const std::string& path);
 
 }  // namespace platform

@@ -525,11 +525,7 @@ bool TrueTypeFontExists(const std::string& name, uint8_t charset) {
 }
 
 bool AddFontResource(const std::string& path) {
-    if (path.empty() || !SoundFontFile(path)) {
-        ForgetFontFile(path);
-        return false;
-    }
-    ForgetFontFile(path);  // read again when used; it was loaded only to be checked
+    if (path.empty() || !SoundFontFile(path)) return false;
     std::lock_guard<std::mutex> lock(g_fontMutex);
     EnsureFontconfig();
     if (!FcConfigAppFontAddFile(nullptr, Fc(path))) return false;
@@ -554,7 +550,6 @@ bool RemoveFontResource(const std::string& path) {
     for (auto g = g_reg.glyf.begin(); g != g_reg.glyf.end();)
         g = g->first.first == path ? g_reg.glyf.erase(g) : std::next(g);
     InvalidateLocked();
-    ForgetFontFile(path);
     return true;
 }
 
