@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "pdf/PDFPage.h"
 #include "pdf/PDFTypes.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 
-#include "pdf/PDFPage.h"
 class TPDFFonts;
-class TPDFDocument;
 class TPDFAction;
 class TPDFActions;
 class TPDFAcroForm;
