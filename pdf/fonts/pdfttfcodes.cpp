@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "pdf/PDFHelpers.h"
 #include "pdf/fonts/pdfsfnt.h"
 #include "platform/BinaryReader.h"
 #include "platform/Fonts.h"
@@ -17,11 +18,6 @@ constexpr const char* kFormatError = "Incorrect or unknown font format";
 // A cmap whose segments overlap would make the code map quadratic in size; a sound one
 // covers each code at most once.
 constexpr uint64_t kMaxMappedCodes = 2 * 65536;
-
-std::string Hex4(uint16_t v) {
-    static const char digits[] = "0123456789ABCDEF";
-    return {digits[v >> 12], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
-}
 
 }  // namespace
 
@@ -329,14 +325,14 @@ void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) cons
     s += "/Registry (" + Name + "+0) /Ordering (T42UV) /Supplement 0 >> def\r";
     s += "/CMapName /" + Name + "+0 def\r";
     s += "/CMapType 2 def\r";
-    s += "1 begincodespacerange <" + Hex4(gmin) + "> <" + Hex4(gmax) + "> endcodespacerange\r";
+    s += "1 begincodespacerange <" + HexWord(gmin) + "> <" + HexWord(gmax) + "> endcodespacerange\r";
     size_t next = 0;
     auto writeBlock = [&](size_t count) {
         s += std::to_string(count) + " beginbfchar\r";
         for (size_t written = 0; written < count; ++next) {
             const TCodeMapEntry& e = CodeMap_[next];
             if (!e.Used) continue;
-            s += "<" + Hex4(e.Glyph) + "> <" + Hex4(e.Code) + ">\r";
+            s += "<" + HexWord(e.Glyph) + "> <" + HexWord(e.Code) + ">\r";
             ++written;
         }
         s += "endbfchar\r";
