@@ -168,47 +168,33 @@ TEST(AnsiSubsetMetrics, KeptGlyphsTakeTheirAdvanceAndSideBearingFromTheFace) {
 // ---------------------------------------------------------------------------------------
 // Tables
 
-struct AnsiTablesCase {
-    std::set<uint32_t> Dropped;
-    std::vector<std::string> Tables;
-    int NumTables, SearchRange, EntrySelector, RangeShift;
-};
-
-void PrintTo(const AnsiTablesCase& c, std::ostream* os) { *os << c.NumTables << " tables"; }
-
-class AnsiSubsetTables : public testing::TestWithParam<AnsiTablesCase> {};
+class AnsiSubsetTables : public testing::TestWithParam<TablesCase> {};
 
 TEST_P(AnsiSubsetTables, AreSortedUnpaddedAndCountedInTheDirectory) {
-    const AnsiTablesCase& c = GetParam();
+    const TablesCase& c = GetParam();
     FontFile file = LoadGenerated("test2048.ttf");
     const std::string program = Subset(Without(file.Source(), c.Dropped), {0x41, 0x42});
     EXPECT_EQ(CheckFontDirectory(Bytes(program), false), "");
-    const ProgramReport report = CheckProgram("dump", program);
-    EXPECT_EQ(report.Status, 0) << report.Output.substr(0, 4000);
-    EXPECT_EQ(report.Tables, c.Tables);
-    EXPECT_EQ(report.NumTables, c.NumTables);
-    EXPECT_EQ(report.SearchRange, c.SearchRange);
-    EXPECT_EQ(report.EntrySelector, c.EntrySelector);
-    EXPECT_EQ(report.RangeShift, c.RangeShift);
+    ExpectDirectory(program, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hinting, AnsiSubsetTables,
-    testing::Values(AnsiTablesCase{{},
+    testing::Values(TablesCase{{},
                                    {"cmap", "cvt_", "fpgm", "glyf", "head", "hhea", "hmtx", "loca",
                                     "maxp", "name", "post", "prep"},
                                    12,
                                    128,
                                    3,
                                    64},
-                    AnsiTablesCase{{FontTableTag("fpgm")},
+                    TablesCase{{FontTableTag("fpgm")},
                                    {"cmap", "cvt_", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
                                     "name", "post", "prep"},
                                    11,
                                    128,
                                    3,
                                    48},
-                    AnsiTablesCase{
+                    TablesCase{
                         {FontTableTag("cvt "), FontTableTag("fpgm"), FontTableTag("prep")},
                         {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post"},
                         9,

@@ -244,4 +244,14 @@ int FTFace::LoadHinted(uint32_t glyph) const {
     return FT_Load_Glyph(f, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_AUTOHINT);
 }
 
+void ExpectDirectory(const std::string& program, const TablesCase& c) {
+    const ProgramReport report = CheckProgram("dump", program);
+    EXPECT_EQ(report.Status, 0) << report.Output.substr(0, 4000);
+    EXPECT_EQ(report.Tables, c.Tables);
+    EXPECT_EQ(report.NumTables, c.NumTables);
+    EXPECT_EQ(report.SearchRange, c.SearchRange);
+    EXPECT_EQ(report.EntrySelector, c.EntrySelector);
+    EXPECT_EQ(report.RangeShift, c.RangeShift);
+}
+
 }  // namespace fonttest

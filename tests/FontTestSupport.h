@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
@@ -56,6 +57,17 @@ struct ProgramReport {
 ProgramReport CheckProgram(const std::string& mode, const std::string& program,
                            const FontFile* original = nullptr,
                            const std::vector<uint16_t>& codes = {});
+
+// A program's expected table directory when the face it is made from lacks `Dropped`.
+struct TablesCase {
+    std::set<uint32_t> Dropped;
+    std::vector<std::string> Tables;
+    int NumTables, SearchRange, EntrySelector, RangeShift;
+};
+inline void PrintTo(const TablesCase& c, std::ostream* os) { *os << c.NumTables << " tables"; }
+
+// The program's directory as fontTools reads it ("dump" mode) against the case.
+void ExpectDirectory(const std::string& program, const TablesCase& c);
 
 // fontTools' mapping of the face's (3,1) or (3,0) subtable: code -> glyph.
 std::map<uint32_t, uint32_t> FontToolsCmap(const FontFile& font);

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "MemoryDocument.h"
 #include "TestUtil.h"
 #include "pdf/PDF.h"
 
@@ -22,20 +23,8 @@ int Reference(const std::string& text, const std::string& key) {
     return at == std::string::npos ? 0 : std::stoi(text.substr(at + key.size()));
 }
 
-struct FormFixture : ::testing::Test {
-    TPDFDocument doc;
-    std::ostringstream out;
-    TPDFPage* page = nullptr;
-
-    void SetUp() override {
-        doc.OutputStream = &out;
-        doc.BeginDoc();
-        page = doc.CurrentPage();
-    }
-    std::string End() {
-        doc.EndDoc();
-        return out.str();
-    }
+struct FormFixture : MemoryDocumentFixture {
+    void SetUp() override { Begin(); }
     TPDFRadioButton* Button(TPDFRadioField* field, int index, const std::string& value) {
         return TPDFRadioButton::Create(page, field, {20, 20 + 30 * index, 36, 36 + 30 * index},
                                        value);

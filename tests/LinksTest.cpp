@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryDocument.h"
 #include "TestUtil.h"
 #include "pdf/PDF.h"
 
@@ -29,21 +30,7 @@ int ObjectNumberOf(const std::string& pdf, const std::string& needle) {
     return std::stoi(pdf.substr(line + 1, obj - line - 1));
 }
 
-struct LinkFixture : ::testing::Test {
-    TPDFDocument doc;
-    std::ostringstream out;
-    TPDFPage* page = nullptr;
-
-    void Begin(int resolution = 72) {
-        doc.SetResolution(resolution);
-        doc.OutputStream = &out;
-        doc.BeginDoc();
-        page = doc.CurrentPage();
-    }
-    std::string End() {
-        doc.EndDoc();
-        return out.str();
-    }
+struct LinkFixture : MemoryDocumentFixture {
     TPDFActionAnnotation* Link(size_t i) const {
         return dynamic_cast<TPDFActionAnnotation*>(page->Annotations.at(i).get());
     }

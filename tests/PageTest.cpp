@@ -4,28 +4,14 @@
 #include <vector>
 #include <zlib.h>
 
+#include "MemoryDocument.h"
 #include "TestUtil.h"
 #include "pdf/PDF.h"
 
 namespace {
 
-// A document generating into memory, with its first page at hand.
-struct PageFixture : ::testing::Test {
-    TPDFDocument doc;
-    std::ostringstream out;
-    TPDFPage* page = nullptr;
-
-    void Begin(int resolution = 72) {
-        doc.SetResolution(resolution);
-        doc.OutputStream = &out;
-        doc.BeginDoc();
-        page = doc.CurrentPage();
-    }
+struct PageFixture : MemoryDocumentFixture {
     std::vector<std::string> Lines() const { return page->Content; }
-    std::string End() {
-        doc.EndDoc();
-        return out.str();
-    }
 };
 
 std::string Inflate(const std::string& data) {

@@ -267,14 +267,6 @@ TEST(TTFDataProgram, KeepsNestedCompositesWithTheirComponents) {
     EXPECT_EQ(withOutline, (std::vector<int>{3, 6, 7, 10, 11}));
 }
 
-struct TablesCase {
-    std::set<uint32_t> Dropped;
-    std::vector<std::string> Tables;
-    int NumTables, SearchRange, EntrySelector, RangeShift;
-};
-
-void PrintTo(const TablesCase& c, std::ostream* os) { *os << c.NumTables << " tables"; }
-
 class TTFDataProgramTables : public testing::TestWithParam<TablesCase> {};
 
 TEST_P(TTFDataProgramTables, WritesThePresentHintingTablesInTheirPlaces) {
@@ -285,13 +277,7 @@ TEST_P(TTFDataProgramTables, WritesThePresentHintingTablesInTheirPlaces) {
     font.UseChar(0x42);
     std::string program;
     font.WriteSubset(program);
-    const ProgramReport report = CheckProgram("dump", program);
-    EXPECT_EQ(report.Status, 0) << report.Output.substr(0, 4000);
-    EXPECT_EQ(report.Tables, c.Tables);
-    EXPECT_EQ(report.NumTables, c.NumTables);
-    EXPECT_EQ(report.SearchRange, c.SearchRange);
-    EXPECT_EQ(report.EntrySelector, c.EntrySelector);
-    EXPECT_EQ(report.RangeShift, c.RangeShift);
+    ExpectDirectory(program, c);
     FTFace subset(std::span(reinterpret_cast<const uint8_t*>(program.data()), program.size()), 0);
     EXPECT_EQ(subset.OpenError(), 0);
 }
