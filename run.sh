@@ -10,7 +10,7 @@ mode="${1:-main}"
 
 PACKAGES=(
   cmake g++ make pkg-config git fontconfig
-  zlib1g-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libinih-dev libcli11-dev libuchardet-dev qt6-base-dev libgtest-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-arphic-uming fonts-arphic-ukai
   fonts-wqy-microhei fonts-wqy-zenhei fonts-urw-base35 fonts-hanazono

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
+#include "BookCover.h"
 #include "UnitCommon.h"
 #include "pdf/PDF.h"
 #include "platform/CodePages.h"
@@ -21,7 +23,8 @@ TConvertResult ReportFailure(const std::string& Message, const TConvertOptions& 
 }
 
 TConvertResult WriteDocument(const std::string& OutputFile, const std::string& Author,
-                             const std::string& Title, const TConvertOptions& Options,
+                             const std::string& Title, int PageHeight, int PageWidth,
+                             const TConvertOptions& Options,
                              const std::function<void(TPDFDocument&)>& Draw) {
     TPDFDocument doc;
     std::string failure;
@@ -34,7 +37,18 @@ TConvertResult WriteDocument(const std::string& OutputFile, const std::string& A
         doc.SetCompression(ctFlate);
         doc.SetOnePass(true);
         ApplyProtection(Options.Protection, doc);
+        // Read before BeginDoc makes the file, so that a bad picture leaves nothing.
+        std::optional<TBookCover> cover;
+        if (!Options.Cover.empty()) {
+            cover = TBookCover::Load(Options.Cover);
+            // Soft masks came with PDF 1.4.
+            if (cover->Translucent() && doc.Version() == v13) doc.SetVersion(v14);
+        }
         doc.BeginDoc();
+        if (cover) {
+            cover->Draw(doc, PageHeight, PageWidth);
+            doc.NewPage();
+        }
         Draw(doc);
         pages = doc.Pages().Count();
         doc.EndDoc();

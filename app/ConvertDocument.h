@@ -16,11 +16,13 @@ class TPDFPage;
 TConvertResult ReportFailure(const std::string& Message, const TConvertOptions& Options);
 
 // Creates the document for OutputFile (Flate, one pass, no launching, protected as the
-// options say), begins it, lets Draw fill the pages and ends it. Whatever fails after the
+// options say), begins it, puts the options' cover picture on a first page of its own
+// (PageHeight x PageWidth), lets Draw fill the pages and ends it. Whatever fails after the
 // document was begun aborts it, which leaves OutputFile as it was, and is reported with
 // ReportFailure.
 TConvertResult WriteDocument(const std::string& OutputFile, const std::string& Author,
-                             const std::string& Title, const TConvertOptions& Options,
+                             const std::string& Title, int PageHeight, int PageWidth,
+                             const TConvertOptions& Options,
                              const std::function<void(TPDFDocument&)>& Draw);
 
 // "" when the face is installed (or named by the substitutes table); else one line that

@@ -1,5 +1,6 @@
 #include "ConvertSettings.h"
 
+#include "BookCover.h"
 #include "UnitVellaryEn.h"
 
 TConvertResult RunConversion(const TConvertSettings& Settings, TProgress* Progress) {
@@ -9,6 +10,7 @@ TConvertResult RunConversion(const TConvertSettings& Settings, TProgress* Progre
     options.Protection = Settings.Protection;
     options.FailureLineOnStdout = Settings.FailureLineOnStdout;
     options.CJKRules = Settings.CJKRules;
+    options.Cover = CoverPathFor(Settings.Cover, Settings.InputFile).string();
     auto run = Settings.English ? ConvertRunEn : ConvertRun;
     return run(Settings.InputFile, Settings.OutputFile, Settings.FontName, Settings.Author,
                Settings.Title, Settings.PageHeight, Settings.PageWidth, Settings.FontSize,

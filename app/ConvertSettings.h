@@ -29,6 +29,9 @@ struct TConvertSettings {
     bool FailureLineOnStdout = true;
     // Double-byte run: no line starts with closing or ends with opening punctuation.
     bool CJKRules = false;
+    // The cover picture (JPEG or PNG) for a first page of its own; a relative path is
+    // taken from the book's folder. None when empty.
+    std::string Cover;
 };
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those

@@ -389,6 +389,7 @@ TProfileFields LoadProfile(const TIniFile& profile) {
         f.Help = std::move(help);
         f.CJKRules =
             StrToBool(profile.ReadString("Settings", "CJKRules", defaults.CJKRules ? "1" : "0"));
+        f.Cover = profile.ReadString("Settings", "Cover", defaults.Cover);
     } catch (const std::exception& e) {
         f.Error = e.what();
     }
@@ -404,4 +405,5 @@ void ApplyProfileFields(const TProfileFields& fields, TConvertSettings& settings
     if (fields.FontName) settings.FontName = *fields.FontName;
     if (fields.FontSize) settings.FontSize = SpinEditValue(*fields.FontSize);
     if (fields.CJKRules) settings.CJKRules = *fields.CJKRules;
+    if (fields.Cover) settings.Cover = *fields.Cover;
 }

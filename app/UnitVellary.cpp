@@ -42,8 +42,8 @@ TConvertResult ConvertRun(const std::string& InputFile, const std::string& Outpu
 
     // The code page that the page reads code page text in, for lines with addresses.
     const TAnsiByteCounts& ansi = TAnsiByteCounts::For(CharsetToCodePage(1));
-    TConvertResult result =
-        WriteDocument(OutputFile, Author, Title, Options, [&](TPDFDocument& doc) {
+    TConvertResult result = WriteDocument(
+        OutputFile, Author, Title, PageHeight, PageWidth, Options, [&](TPDFDocument& doc) {
             std::u16string scratch;
             size_t remaining = count;
             // An empty book still gets the page size it asked for.

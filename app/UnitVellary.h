@@ -28,6 +28,9 @@ struct TConvertOptions {
     // that reports failures itself turns it off so that nothing is said twice.
     bool FailureLineOnStdout = true;
     bool CJKRules = false;  // Chinese line-break rules in the double-byte run
+    // A JPEG or PNG picture shown alone on a first page of its own; none when empty. A
+    // picture that cannot be read fails the run before the output file is made.
+    std::string Cover;
 };
 
 // An input file that cannot be read raises EFOpenError (UnitCommon.h) before any output

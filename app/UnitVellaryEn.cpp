@@ -188,7 +188,7 @@ TConvertResult ConvertRunEn(const std::string& InputFile, const std::string& Out
 
     TEnglishLayout layout(std::move(book.Text), PageHeight, PageWidth, FontSize, LineSpacing,
                           FontName, Options.Progress);
-    TConvertResult result = WriteDocument(OutputFile, Author, Title, Options,
+    TConvertResult result = WriteDocument(OutputFile, Author, Title, PageHeight, PageWidth, Options,
                                           [&](TPDFDocument& doc) { layout.Run(doc); });
     if (std::string w = FontWarning(FontName); result.Ok && !w.empty())
         result.Warnings.push_back(w);

@@ -7,6 +7,7 @@
 #include "pdf/PDFFonts.h"
 #include "pdf/PDFForm.h"
 #include "pdf/PDFHelpers.h"
+#include "pdf/PDFImages.h"
 #include "pdf/PDFNames.h"
 #include "pdf/PDFOutlines.h"
 #include "pdf/PDFPage.h"

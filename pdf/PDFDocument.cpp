@@ -91,6 +91,7 @@ TPDFDocument::TPDFDocument()
     : pages_(std::make_unique<TPDFPages>(this, 0)),
       formPages_(std::make_unique<TPDFPages>(this, 1)),
       fonts_(std::make_unique<TPDFFonts>(this)),
+      images_(std::make_unique<TPDFImages>(this)),
       actions_(std::make_unique<TPDFActions>(this)),
       acroForm_(std::make_unique<TPDFAcroForm>(this)),
       outlines_(std::make_unique<TPDFOutlines>(this)),
@@ -214,6 +215,13 @@ void TPDFDocument::SetOpenAction(TPDFAction* action) {
     openAction_ = action;
 }
 
+int TPDFDocument::AddImage(const TPDFPicture& picture, TImageCompression compression,
+                           int32_t maskIndex, bool isMask, int32_t transparentColor) {
+    if (!generating_) throw TPDFException("Generation PDF file not activated");
+    images_->Add(picture, compression, maskIndex, isMask, transparentColor);
+    return images_->Count() - 1;
+}
+
 TPDFRadioField* TPDFDocument::CreateRadioField(const std::string& name) {
     if (!generating_) throw TPDFException("Generation PDF file not activated");
     radioFields_.push_back(std::make_unique<TPDFRadioField>(this, name));
@@ -247,6 +255,7 @@ void TPDFDocument::Reset() {
     names_->Clear();
     openAction_ = nullptr;
     fonts_->Clear();
+    images_->Clear();
     pages_->Clear();
     formPages_->Clear();
     actions_->Clear();
@@ -354,6 +363,9 @@ void TPDFDocument::Save() {
         names_->WriteNamesDictionary(namesObjectNumber, destsTree, filesTree);
     if (protectionEnabled_) WriteEncryptDictionary();
     for (int i = 0; i < fonts_->Count(); ++i) fonts_->Items(i)->WriteFontObjects(*this);
+    // In one pass an image no page showed is left out; otherwise every image is written.
+    if (!onePass_)
+        for (int i = 0; i < images_->Count(); ++i) images_->Items(i)->Save(*this);
     WriteXRefAndTrailer();
 }
 

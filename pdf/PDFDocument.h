@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/PDFImages.h"
 #include "pdf/PDFPage.h"
 #include "pdf/PDFSecurity.h"
 #include "pdf/PDFTypes.h"
@@ -143,6 +144,12 @@ class TPDFDocument {
     TPDFPages& Pages() { return *pages_; }
     TPDFPages& FormPages() { return *formPages_; }
     TPDFFonts& Fonts() { return *fonts_; }
+    TPDFImages& Images() { return *images_; }
+
+    // Adds a picture to the image registry (TPDFImages::Add) and returns its index, which
+    // pages show it by. Refused with "Generation PDF file not activated" while idle.
+    int AddImage(const TPDFPicture& picture, TImageCompression compression, int32_t maskIndex = -1,
+                 bool isMask = false, int32_t transparentColor = -1);
 
     // Actions: only registered actions are numbered and written. Both refuse with
     // "Generation PDF file not activated" while idle.
@@ -219,6 +226,7 @@ class TPDFDocument {
     std::unique_ptr<TPDFPages> pages_;
     std::unique_ptr<TPDFPages> formPages_;
     std::unique_ptr<TPDFFonts> fonts_;
+    std::unique_ptr<TPDFImages> images_;
     std::unique_ptr<TPDFActions> actions_;
     std::unique_ptr<TPDFAcroForm> acroForm_;
     std::unique_ptr<TPDFOutlines> outlines_;

@@ -6,7 +6,7 @@
 // PDFPageShapes.cpp (shapes and the text decorations drawn with them) and PDFPageSave.cpp
 // (writing the page's objects), PDFPageGraphics.cpp (paths, painting, clipping, line
 // style, colour and transformations) and PDFPageArcs.cpp (ellipses, arcs and rounded
-// rectangles).
+// rectangles), PDFPageImages.cpp (showing the document's images).
 #pragma once
 
 #include <cmath>
@@ -26,6 +26,7 @@
 
 class TPDFDocument;
 class TPDFFont;
+class TPDFImage;
 struct TPDFPageTestAccess;
 
 class TPDFPage {
@@ -148,6 +149,15 @@ class TPDFPage {
     void SetRGBStrokeColor(double r, double g, double b);
     bool PathStarted() const { return pathStarted_; }
 
+    // Image `index` of the document's registry with its top-left corner at (x, y) and the
+    // size w x h in device units, turned by angle degrees counter-clockwise about its
+    // bottom-left corner. A width or height of 0 draws nothing.
+    void ShowImage(int index, double x, double y, double w, double h, double angle);
+    // The same with the bottom-left corner (x, y) and the size in points.
+    void DrawImagePdf(int index, double x, double y, double w, double h, double angle);
+    // The images shown on this page, each once, in order of first showing.
+    const std::vector<TPDFImage*>& Images() const { return images_; }
+
     TPDFDocument* Document;
     // Owned; an annotation adds itself when it is made for this page.
     std::vector<std::unique_ptr<TPDFCustomAnnotation>> Annotations;
@@ -212,7 +222,8 @@ class TPDFPage {
     bool procSetText_ = false;
     bool procSetImageB_ = false;
     bool procSetImageC_ = false;
-    std::vector<TPDFFont*> fonts_;  // selected on this page, each once; not owned
+    std::vector<TPDFFont*> fonts_;    // selected on this page, each once; not owned
+    std::vector<TPDFImage*> images_;  // shown on this page, each once; not owned
     int32_t resourcesObjectNumber_ = 0;
     int32_t contentObjectNumber_ = 0;
     double textX_ = 0, textY_ = 0;     // origin of the last text matrix, points

@@ -2,6 +2,7 @@
 // XObject) itself.
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFFonts.h"
+#include "pdf/PDFImages.h"
 #include "pdf/PDFPage.h"
 #include "pdf/codecs/pdfZLib.h"
 
@@ -26,6 +27,7 @@ void TPDFPage::SavePage() {
 
     for (TPDFFont* font : fonts_)
         if (font->Used && font->ObjectNumber == -1) font->ObjectNumber = doc.AllocObjectNumber();
+    for (TPDFImage* image : images_) image->Save(doc);
     for (auto& a : Annotations)
         if (a->ObjectNumber <= 0) a->ObjectNumber = doc.AllocObjectNumber();
 
@@ -53,6 +55,13 @@ void TPDFPage::SavePage() {
                 doc.WriteString(
                     "/" + font->ResourceName + " " + std::to_string(font->ObjectNumber) + " 0 R",
                     true);
+        doc.WriteString(">>", true);
+    }
+    if (!images_.empty()) {
+        doc.WriteString(" /XObject <<", true);
+        for (TPDFImage* image : images_)
+            doc.WriteString("/" + image->Name + " " + std::to_string(image->ObjectNumber) + " 0 R",
+                            true);
         doc.WriteString(">>", true);
     }
     doc.EndDict();

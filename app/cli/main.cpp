@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "BookCover.h"
 #include "ConvertSettings.h"
 #include "ProtectionOptions.h"
 #include "UnitProfiles.h"
@@ -181,6 +182,7 @@ bool ApplyProfile(const std::string& name, const CLI::App& app, TCliSettings& se
     if (!given("--font")) s.FontName = profile.FontName;
     if (!given("--font-size")) s.FontSize = profile.FontSize;
     if (!given("--cjk-rules")) s.CJKRules = profile.CJKRules;
+    if (!given("--cover")) s.Cover = profile.Cover;
     return true;
 }
 
@@ -266,6 +268,10 @@ int main(int argc, char** argv) {
     app.add_flag("--cjk-rules,!--no-cjk-rules", convert.CJKRules,
                  "Chinese line-break rules: no line starts with closing punctuation (，。」 ...) "
                  "or ends with opening punctuation (（「 ...)");
+    app.add_option("--cover", convert.Cover,
+                   "JPEG or PNG picture shown alone on a first page, scaled to fit; a JPEG "
+                   "goes in unchanged, PNG transparency is kept")
+        ->type_name("FILE");
     app.add_flag("--verbose", settings.Verbose,
                  "Say for each file which encoding it was read in and how sure detection was");
     TCliProtection protection;
@@ -294,6 +300,17 @@ int main(int argc, char** argv) {
     if (!refusal.empty()) {
         std::fprintf(stderr, "folimer-cli: %s; nothing was converted.\n", refusal.c_str());
         return 2;
+    }
+    // A cover named here is the same picture for every book: taken from the current
+    // folder, and checked once before anything is written.
+    if (app.count("--cover") > 0 && !convert.Cover.empty()) {
+        convert.Cover = std::filesystem::absolute(convert.Cover).string();
+        try {
+            TBookCover::Load(convert.Cover);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "folimer-cli: %s; nothing was converted.\n", e.what());
+            return 2;
+        }
     }
 
     if (!settings.OutputDir.empty()) {
