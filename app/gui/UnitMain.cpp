@@ -153,6 +153,7 @@ void TForm1::LoadProfileByName(const QString& name) {
     if (f.FontName) SetFontName(Utf8(*f.FontName));
     if (f.FontSize) edtFontSize->setValue(SpinEditValue(*f.FontSize));
     if (f.Help) lblHelp->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
+    if (f.Cover) FCover = *f.Cover;
     if (!f.Error.empty()) ShowError(Utf8(f.Error));
 }
 

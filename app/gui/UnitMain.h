@@ -121,7 +121,8 @@ class TForm1 : public QWidget {
 
     QString FProgramFolder;
     QUrl FNewsAddress;
-    TIniFile FProfile;  // the loaded profile, read again when a preset is chosen
+    TIniFile FProfile;   // the loaded profile, read again when a preset is chosen
+    std::string FCover;  // the loaded profile's cover picture, relative to each book
     std::vector<std::string> FSystemFonts;
     std::vector<int> FApplicationFonts;
     bool FResourceRegistered = false;

@@ -71,6 +71,7 @@ void TForm1::StartConversion() {
     FJob.PageWidth = edtWidth->value();
     FJob.FontSize = edtFontSize->value();
     FJob.LineSpacing = edtLinespacing->value();
+    FJob.Cover = FCover;
 
     // The profiles name output folders such as "ebook" that a new user does not have yet.
     std::filesystem::path output(FJob.OutputFile);
