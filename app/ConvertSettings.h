@@ -29,6 +29,8 @@ struct TConvertSettings {
     bool FailureLineOnStdout = true;
     // Double-byte run: no line starts with closing or ends with opening punctuation.
     bool CJKRules = false;
+    // A bookmark for every chapter heading of the book.
+    bool Bookmarks = true;
 };
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those

@@ -389,6 +389,8 @@ TProfileFields LoadProfile(const TIniFile& profile) {
         f.Help = std::move(help);
         f.CJKRules =
             StrToBool(profile.ReadString("Settings", "CJKRules", defaults.CJKRules ? "1" : "0"));
+        f.Bookmarks =
+            StrToBool(profile.ReadString("Settings", "Bookmarks", defaults.Bookmarks ? "1" : "0"));
     } catch (const std::exception& e) {
         f.Error = e.what();
     }
@@ -404,4 +406,5 @@ void ApplyProfileFields(const TProfileFields& fields, TConvertSettings& settings
     if (fields.FontName) settings.FontName = *fields.FontName;
     if (fields.FontSize) settings.FontSize = SpinEditValue(*fields.FontSize);
     if (fields.CJKRules) settings.CJKRules = *fields.CJKRules;
+    if (fields.Bookmarks) settings.Bookmarks = *fields.Bookmarks;
 }

@@ -28,6 +28,8 @@ struct TConvertOptions {
     // that reports failures itself turns it off so that nothing is said twice.
     bool FailureLineOnStdout = true;
     bool CJKRules = false;  // Chinese line-break rules in the double-byte run
+    // A bookmark for every chapter heading; the document then opens with them shown.
+    bool Bookmarks = true;
 };
 
 // An input file that cannot be read raises EFOpenError (UnitCommon.h) before any output

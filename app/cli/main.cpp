@@ -181,6 +181,7 @@ bool ApplyProfile(const std::string& name, const CLI::App& app, TCliSettings& se
     if (!given("--font")) s.FontName = profile.FontName;
     if (!given("--font-size")) s.FontSize = profile.FontSize;
     if (!given("--cjk-rules")) s.CJKRules = profile.CJKRules;
+    if (!given("--bookmarks")) s.Bookmarks = profile.Bookmarks;
     return true;
 }
 
@@ -266,6 +267,9 @@ int main(int argc, char** argv) {
     app.add_flag("--cjk-rules,!--no-cjk-rules", convert.CJKRules,
                  "Chinese line-break rules: no line starts with closing punctuation (，。」 ...) "
                  "or ends with opening punctuation (（「 ...)");
+    app.add_flag("--bookmarks,!--no-bookmarks", convert.Bookmarks,
+                 "A bookmark for every chapter heading (第一回 ..., CHAPTER I., PROLOGUE ...); "
+                 "on by default, and a book without headings gets none");
     app.add_flag("--verbose", settings.Verbose,
                  "Say for each file which encoding it was read in and how sure detection was");
     TCliProtection protection;
