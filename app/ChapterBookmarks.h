@@ -24,8 +24,6 @@ class TChapterBookmarks {
     // where the run swallowed the character after a lone CR.
     void LineLaidOut(TPDFPage& Page, size_t Start, double DeviceY);
 
-    size_t Count() const { return headings_.size(); }
-
   private:
     std::u16string_view text_;
     std::vector<TChapterHeading> headings_;
