@@ -11,6 +11,7 @@ TConvertResult RunConversion(const TConvertSettings& Settings, TProgress* Progre
     options.FailureLineOnStdout = Settings.FailureLineOnStdout;
     options.CJKRules = Settings.CJKRules;
     options.Cover = CoverPathFor(Settings.Cover, Settings.InputFile).string();
+    options.Bookmarks = Settings.Bookmarks;
     auto run = Settings.English ? ConvertRunEn : ConvertRun;
     return run(Settings.InputFile, Settings.OutputFile, Settings.FontName, Settings.Author,
                Settings.Title, Settings.PageHeight, Settings.PageWidth, Settings.FontSize,

@@ -32,6 +32,8 @@ struct TConvertSettings {
     // The cover picture (JPEG or PNG) for a first page of its own; a relative path is
     // taken from the book's folder. None when empty.
     std::string Cover;
+    // A bookmark for every chapter heading of the book.
+    bool Bookmarks = true;
 };
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those

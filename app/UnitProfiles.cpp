@@ -390,6 +390,8 @@ TProfileFields LoadProfile(const TIniFile& profile) {
         f.CJKRules =
             StrToBool(profile.ReadString("Settings", "CJKRules", defaults.CJKRules ? "1" : "0"));
         f.Cover = profile.ReadString("Settings", "Cover", defaults.Cover);
+        f.Bookmarks =
+            StrToBool(profile.ReadString("Settings", "Bookmarks", defaults.Bookmarks ? "1" : "0"));
     } catch (const std::exception& e) {
         f.Error = e.what();
     }
@@ -406,4 +408,5 @@ void ApplyProfileFields(const TProfileFields& fields, TConvertSettings& settings
     if (fields.FontSize) settings.FontSize = SpinEditValue(*fields.FontSize);
     if (fields.CJKRules) settings.CJKRules = *fields.CJKRules;
     if (fields.Cover) settings.Cover = *fields.Cover;
+    if (fields.Bookmarks) settings.Bookmarks = *fields.Bookmarks;
 }

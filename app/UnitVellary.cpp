@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 
+#include "ChapterBookmarks.h"
 #include "ConvertDocument.h"
 #include "pdf/PDF.h"
 
@@ -42,6 +43,8 @@ TConvertResult ConvertRun(const std::string& InputFile, const std::string& Outpu
 
     // The code page that the page reads code page text in, for lines with addresses.
     const TAnsiByteCounts& ansi = TAnsiByteCounts::For(CharsetToCodePage(1));
+    // On the text the lines are stretches of, as it is drawn.
+    TChapterBookmarks bookmarks(list.Text, Options.Bookmarks);
     TConvertResult result = WriteDocument(
         OutputFile, Author, Title, PageHeight, PageWidth, Options, [&](TPDFDocument& doc) {
             std::u16string scratch;
@@ -60,9 +63,11 @@ TConvertResult ConvertRun(const std::string& InputFile, const std::string& Outpu
                 page.SetHeight(PageHeight);
                 page.SetWidth(PageWidth);
                 const size_t first = count - remaining;
-                for (size_t i = 0; i < perPage; ++i)
-                    DrawLine(page, 4, static_cast<double>(i) * static_cast<double>(pitch) + 1,
-                             list[first + i], scratch, &ansi);
+                for (size_t i = 0; i < perPage; ++i) {
+                    const double y = static_cast<double>(i) * static_cast<double>(pitch) + 1;
+                    bookmarks.LineLaidOut(page, list.Lines[first + i].Start, y);
+                    DrawLine(page, 4, y, list[first + i], scratch, &ansi);
+                }
                 remaining -= perPage;
                 if (Options.Progress) {
                     const double done =

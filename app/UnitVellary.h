@@ -31,6 +31,8 @@ struct TConvertOptions {
     // A JPEG or PNG picture shown alone on a first page of its own; none when empty. A
     // picture that cannot be read fails the run before the output file is made.
     std::string Cover;
+    // A bookmark for every chapter heading; the document then opens with them shown.
+    bool Bookmarks = true;
 };
 
 // An input file that cannot be read raises EFOpenError (UnitCommon.h) before any output

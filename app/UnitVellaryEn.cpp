@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "ChapterBookmarks.h"
 #include "ConvertDocument.h"
 #include "pdf/PDF.h"
 #include "platform/Text.h"
@@ -38,16 +39,16 @@ bool IsAsciiAlnum(char16_t c) {
 class TEnglishLayout {
   public:
     TEnglishLayout(std::u16string text, int pageHeight, int pageWidth, int fontSize,
-                   int lineSpacing, const std::string& fontName, TProgress* progress)
-        : s_(std::move(text)),
+                   int lineSpacing, const std::string& fontName, TProgress* progress,
+                   bool bookmarks)
+        : s_(std::move(text) + u"\r\n"),
           pageHeight_(pageHeight),
           pageWidth_(pageWidth),
           fontSize_(fontSize),
           lineSpacing_(lineSpacing),
           fontName_(fontName),
-          progress_(progress) {
-        s_ += u"\r\n";
-    }
+          progress_(progress),
+          bookmarks_(s_, bookmarks) {}
 
     void Run(TPDFDocument& doc) {
         const size_t size = s_.size();
@@ -139,6 +140,7 @@ class TEnglishLayout {
         size_t cut = 0;
         while (cut < p && line_[cut] != kCR && line_[cut] != kLF) ++cut;
         for (size_t i = 0; i < cut; ++i) line_[i] = DrawnForm(line_[i]);
+        bookmarks_.LineLaidOut(page, lineStart_, y_);
         DrawLine(page, kLeft, y_, std::u16string_view(line_.data(), cut), scratch_);
 
         y_ += static_cast<double>(lineSpacing_) + fontSize_;
@@ -151,6 +153,7 @@ class TEnglishLayout {
     const int pageHeight_, pageWidth_, fontSize_, lineSpacing_;
     const std::string& fontName_;
     TProgress* progress_;
+    TChapterBookmarks bookmarks_;  // over s_, which stays as it is from here on
 
     size_t pos_ = 0;
     size_t break_ = 0;      // just after the last space, "-" or "." of the line
@@ -187,7 +190,7 @@ TConvertResult ConvertRunEn(const std::string& InputFile, const std::string& Out
     }
 
     TEnglishLayout layout(std::move(book.Text), PageHeight, PageWidth, FontSize, LineSpacing,
-                          FontName, Options.Progress);
+                          FontName, Options.Progress, Options.Bookmarks);
     TConvertResult result = WriteDocument(OutputFile, Author, Title, PageHeight, PageWidth, Options,
                                           [&](TPDFDocument& doc) { layout.Run(doc); });
     if (std::string w = FontWarning(FontName); result.Ok && !w.empty())

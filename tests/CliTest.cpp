@@ -29,8 +29,9 @@ class CliRun : public testing::Test {
 TEST_F(CliRun, HelpNamesEveryOption) {
     const auto r = Cli({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--output-dir", "--english", "--font", "--font-size", "--height",
-                               "--width", "--line-spacing", "--title", "--author", "--encoding"})
+    for (const char* option :
+         {"--output-dir", "--english", "--font", "--font-size", "--height", "--width",
+          "--line-spacing", "--title", "--author", "--encoding", "--no-bookmarks"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -96,6 +97,26 @@ TEST_F(CliRun, TitleIsTheFileNameUnlessGiven) {
         const auto r = Cli(args);
         ASSERT_EQ(r.status, 0) << c.file << ": " << r.output;
         EXPECT_EQ(PdfTitle(dir_ / "ebook" / (c.file + ".pdf")), c.title) << c.file;
+    }
+}
+
+TEST_F(CliRun, ChapterBookmarksUnlessTurnedOff) {
+    testutil::WriteFile(dir_ / "book.txt",
+                        "\xB5\xDA\xD2\xBB\xBB\xD8\r\ntext\r\n"    // 第一回
+                        "\xB5\xDA\xB6\xFE\xBB\xD8\r\ntext\r\n");  // 第二回
+    for (const bool on : {true, false}) {
+        std::vector<std::string> args = {"--output-dir", on ? "on" : "off", "book.txt"};
+        if (!on) args.insert(args.begin(), "--no-bookmarks");
+        ASSERT_EQ(Cli(args).status, 0);
+        const fs::path pdf = dir_ / (on ? "on" : "off") / "book.txt.pdf";
+        EXPECT_EQ(testutil::QpdfProblems(pdf), "");
+        const auto outline = testutil::Run({"mutool", "show", pdf.string(), "outline"});
+        EXPECT_EQ(outline.status, 0) << outline.output;
+        // MuPDF shows the target as the top of the heading's line, from the page's top.
+        EXPECT_EQ(outline.out, on ? "|\t\"第一回\"\t#page=1&zoom=nan,nan,1\n"
+                                    "|\t\"第二回\"\t#page=1&zoom=nan,nan,63\n"
+                                  : "")
+            << outline.output;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ConvertSettings.h"
+#include "PdfReadBack.h"
 #include "TestUtil.h"
 #include "pdf/PDF.h"
 #include "pdf/fonts/pdfttfcodes.h"
@@ -133,16 +134,7 @@ std::string PageSize(const fs::path& pdf) {
                                          Fields(info.substr(at, info.find('\n', at) - at))[4];
 }
 
-// The file without its creation date and identifier, streams uncompressed.
-std::string Normalized(const fs::path& pdf) {
-    const std::string qdf =
-        testutil::Run({"qpdf", "--qdf", "--object-streams=disable", pdf.string(), "-"}).out;
-    std::istringstream in(qdf.substr(0, qdf.rfind("\ntrailer")));
-    std::string out;
-    for (std::string line; std::getline(in, line);)
-        if (line.find("/CreationDate") == std::string::npos) out += line + "\n";
-    return out;
-}
+using testutil::Normalized;
 
 // The window's settings (800 x 600, 宋体 30, spacing 1) with a title, and where the run
 // reports its progress.

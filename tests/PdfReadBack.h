@@ -5,11 +5,27 @@
 
 #include <zlib.h>
 
+#include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "TestUtil.h"
+
 namespace testutil {
+
+// The file as qpdf shows it, streams uncompressed, without its creation date and
+// identifier: what two runs of the same settings must agree on.
+inline std::string Normalized(const std::filesystem::path& pdf) {
+    const std::string qdf =
+        Run({"qpdf", "--qdf", "--object-streams=disable", pdf.string(), "-"}).out;
+    std::istringstream in(qdf.substr(0, qdf.rfind("\ntrailer")));
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("/CreationDate") == std::string::npos) out += line + "\n";
+    return out;
+}
 
 // The text of object n, from "n 0 obj" up to (not including) its "endobj";
 // "<object n missing>" when the file has no such object.

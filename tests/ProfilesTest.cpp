@@ -111,6 +111,27 @@ TEST(ProfileLoad, StopsAtTheFirstBadValue) {
     }
 }
 
+// Chapter bookmarks stay on unless the profile turns them off; the key reads as the
+// other switches read.
+TEST(ProfileLoad, BookmarksKey) {
+    const std::pair<const char*, bool> cases[] = {{"", true},
+                                                  {"Bookmarks=0\n", false},
+                                                  {"Bookmarks=false\n", false},
+                                                  {"Bookmarks=1\n", true}};
+    for (const auto& [line, bookmarks] : cases) {
+        TConvertSettings s;
+        s.Bookmarks = !bookmarks;
+        const TProfileFields f = LoadProfile(
+            TIniFile::Parse(std::string("[Settings]\n") + line + "[DeviceHeightWidth]\nA=1*2\n"));
+        EXPECT_EQ(f.Error, "") << line;
+        ApplyProfileFields(f, s);
+        EXPECT_EQ(s.Bookmarks, bookmarks) << line;
+    }
+    EXPECT_EQ(LoadProfile(TIniFile::Parse("[Settings]\nBookmarks=on\n[DeviceHeightWidth]\nA=1*2\n"))
+                  .Error,
+              "'on' is not a valid boolean value");
+}
+
 // A profile fills the conversion settings it carries; what it leaves unset, or does not
 // reach because a value before it failed, keeps the settings' values; the rest (author,
 // title, line spacing, the files) it never touches.

@@ -183,6 +183,7 @@ bool ApplyProfile(const std::string& name, const CLI::App& app, TCliSettings& se
     if (!given("--font-size")) s.FontSize = profile.FontSize;
     if (!given("--cjk-rules")) s.CJKRules = profile.CJKRules;
     if (!given("--cover")) s.Cover = profile.Cover;
+    if (!given("--bookmarks")) s.Bookmarks = profile.Bookmarks;
     return true;
 }
 
@@ -272,6 +273,9 @@ int main(int argc, char** argv) {
                    "JPEG or PNG picture shown alone on a first page, scaled to fit; a JPEG "
                    "goes in unchanged, PNG transparency is kept")
         ->type_name("FILE");
+    app.add_flag("--bookmarks,!--no-bookmarks", convert.Bookmarks,
+                 "A bookmark for every chapter heading (第一回 ..., CHAPTER I., PROLOGUE ...); "
+                 "on by default, and a book without headings gets none");
     app.add_flag("--verbose", settings.Verbose,
                  "Say for each file which encoding it was read in and how sure detection was");
     TCliProtection protection;

@@ -1,0 +1,21 @@
+#include "ChapterBookmarks.h"
+
+#include <algorithm>
+
+#include "pdf/PDF.h"
+
+TChapterBookmarks::TChapterBookmarks(std::u16string_view Text, bool Enabled) : text_(Text) {
+    if (Enabled) headings_ = FindChapterHeadings(Text);
+}
+
+void TChapterBookmarks::LineLaidOut(TPDFPage& Page, size_t Start, double DeviceY) {
+    // A heading no line started within (the run never begins a line there) is passed over
+    // rather than pinned to a later line it does not belong to.
+    while (next_ < headings_.size() &&
+           headings_[next_].Start + std::max<size_t>(headings_[next_].Length, 1) <= Start)
+        ++next_;
+    if (next_ == headings_.size() || headings_[next_].Start > Start) return;
+    const TChapterHeading& h = headings_[next_++];
+    Page.Document->Outlines().AddHeading(Page, DeviceY,
+                                         ChapterHeadingTitle(text_.substr(h.Start, h.Length)));
+}
