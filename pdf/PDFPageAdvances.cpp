@@ -142,9 +142,13 @@ void TPDFPage::WriteTextWithAdvances(std::string_view text, std::span<const doub
 void TPDFPage::WriteAdvanceGroups(TAdvanceRun& items, int count, std::span<const double> advances) {
     std::string run;
     int i = 0;
+    TPDFFont* selected = nullptr;
     while (i < count) {
         TPDFFont* font = items.ClassOf(i).Font;
-        items.Select(font);
+        // Between groups of one font only Tc and Td lines are written, so its Tf stands; a
+        // fallback face would otherwise be selected again for every group.
+        if (i == 0 || font != selected) items.Select(font);
+        selected = font;
         double natural = 0, given = 0;
         int k = 0;
         bool closed = false;
