@@ -1,5 +1,6 @@
 // Text placed by a given advance per character, and text given as glyph indices: what a
 // recorded drawing replays, where every character's position is already known.
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/PDFDocument.h"
@@ -35,6 +36,10 @@ double Spread(double given, double natural, int k) {
     return std::round((given - natural) / k * 10000.0) / 10000.0;
 }
 
+// An advance beyond this many ems leaves any page, and numbers above 32767 are more than
+// some readers take.
+constexpr double kMaxAdvance = 32767;
+
 double Sum(std::span<const double> values) {
     double sum = 0;
     for (double v : values) sum += v;
@@ -50,7 +55,7 @@ std::vector<double> TPDFPage::TextAdvances(std::span<const float> widths, size_t
     std::vector<double> advances(count);
     for (size_t i = 0; i < count; ++i) {
         const double a = widths[i] / UnitFactor / FontSize;
-        advances[i] = std::isfinite(a) ? a : 0;
+        advances[i] = std::isfinite(a) ? std::clamp(a, -kMaxAdvance, kMaxAdvance) : 0;
     }
     return advances;
 }

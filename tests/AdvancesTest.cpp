@@ -230,6 +230,23 @@ INSTANTIATE_TEST_SUITE_P(
                               {}}),
     [](const auto& p) { return std::string(p.param.Name); });
 
+// Characters the face lacks are shown in a face that has them, selected once however many
+// groups the advances cut the text into.
+TEST(TextWithAdvances, AFallbackFaceIsSelectedOncePerText) {
+    const std::vector<std::string> lines = DrawnLines([](TPDFPage& page) {
+        page.SetActiveFont("DejaVu Sans", 0, 10, 0);
+        const float w[] = {20, 20, 20};
+        page.WideTextOutWithAdvances(0, 0, 0, u"中文字", 3, w);
+    });
+    int fonts = 0, shows = 0;
+    for (const std::string& line : lines) {
+        fonts += line.ends_with(" Tf");
+        shows += line.ends_with(" Tj");
+    }
+    EXPECT_EQ(fonts, 1) << testing::PrintToString(lines);
+    EXPECT_EQ(shows, 3) << testing::PrintToString(lines);
+}
+
 // Links lie over the given widths, not over the font's own; rotated and glyph text get none.
 TEST(TextWithAdvances, LinksLieOverTheGivenWidths) {
     TPDFDocument doc;
