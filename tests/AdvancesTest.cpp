@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "FontTestSupport.h"
+#include "MemoryDocument.h"
 #include "TestUtil.h"
 #include "pdf/PDF.h"
 #include "pdf/fonts/pdfttfcodes.h"
@@ -20,17 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What a page wrote after its opening "q".
-std::vector<std::string> DrawnLines(const std::function<void(TPDFPage&)>& draw) {
+// Draws in Helvetica 10 on the first page of a file generated into memory; returns the
+// file, and in `lines` what the page wrote after its opening "q".
+std::string Drawn(const std::function<void(TPDFPage&)>& draw, std::vector<std::string>& lines) {
     TPDFDocument doc;
-    std::ostringstream out;
-    doc.OutputStream = &out;
-    doc.BeginDoc();
-    TPDFPage& page = *doc.CurrentPage();
-    page.SetActiveFont("Helvetica", 0, 10, 0);
-    draw(page);
-    std::vector<std::string> lines(page.Content().begin() + 1, page.Content().end());
-    doc.EndDoc();
+    return GenerateInMemory(doc, [&](TPDFDocument& d) {
+        TPDFPage& page = *d.CurrentPage();
+        page.SetActiveFont("Helvetica", 0, 10, 0);
+        draw(page);
+        lines.assign(page.Content().begin() + 1, page.Content().end());
+    });
+}
+
+std::vector<std::string> DrawnLines(const std::function<void(TPDFPage&)>& draw) {
+    std::vector<std::string> lines;
+    Drawn(draw, lines);
     return lines;
 }
 
@@ -249,27 +254,27 @@ TEST(TextWithAdvances, AFallbackFaceIsSelectedOncePerText) {
 
 // Links lie over the given widths, not over the font's own; rotated and glyph text get none.
 TEST(TextWithAdvances, LinksLieOverTheGivenWidths) {
-    TPDFDocument doc;
-    std::ostringstream out;
-    doc.OutputStream = &out;
-    doc.BeginDoc();
-    TPDFPage& page = *doc.CurrentPage();
-    page.SetActiveFont("Helvetica", 0, 10, 0);
-    const std::vector<float> tens(16, 10.0f);
-    page.TextOutWithAdvances(10, 100, 0, "see http://a.b/c", tens);
-    // Wide text: two ideographs of 20, a space of 5, then the address at 45.
-    const std::u16string wide = u"网址 mailto:x@y";
-    std::vector<float> widths = {20, 20, 5};
-    widths.resize(wide.size(), 8);
-    page.WideTextOutWithAdvances(10, 200, 0, wide.data(), int(wide.size()), widths);
-    page.TextOutWithAdvances(10, 300, 90, "http://a.b/c", tens);
-    ASSERT_EQ(page.Annotations.size(), 2u);
+    std::vector<TPDFRect> rects;
+    std::vector<std::string> lines;
+    const std::string pdf = Drawn(
+        [&](TPDFPage& page) {
+            const std::vector<float> tens(16, 10.0f);
+            page.TextOutWithAdvances(10, 100, 0, "see http://a.b/c", tens);
+            // Wide text: two ideographs of 20, a space of 5, then the address at 45.
+            const std::u16string wide = u"网址 mailto:x@y";
+            std::vector<float> widths = {20, 20, 5};
+            widths.resize(wide.size(), 8);
+            page.WideTextOutWithAdvances(10, 200, 0, wide.data(), int(wide.size()), widths);
+            page.TextOutWithAdvances(10, 300, 90, "http://a.b/c", tens);
+            const uint16_t glyphs[] = {1, 2, 3};
+            page.GlyphTextOut(10, 400, 0, glyphs, 3);
+            for (const auto& a : page.Annotations) rects.push_back(a->Rect);
+        },
+        lines);
     // In points: 742 is device y 100, 735 the ascent 7.28 below it, truncated.
-    EXPECT_EQ(page.Annotations[0]->Rect, (TPDFRect{50, 742, 170, 735}));
-    EXPECT_EQ(page.Annotations[1]->Rect, (TPDFRect{55, 642, 55 + 8 * 10, 635}));
-    doc.EndDoc();
-    EXPECT_NE(out.str().find("/URI (http://a.b/c)"), std::string::npos);
-    EXPECT_NE(out.str().find("/URI (mailto:x@y)"), std::string::npos);
+    EXPECT_EQ(rects, (std::vector<TPDFRect>{{50, 742, 170, 735}, {55, 642, 55 + 8 * 10, 635}}));
+    EXPECT_NE(pdf.find("/URI (http://a.b/c)"), std::string::npos);
+    EXPECT_NE(pdf.find("/URI (mailto:x@y)"), std::string::npos);
 }
 
 TEST(TextWithAdvances, LatinCharactersLandWhereTheAdvancesPutThem) {
