@@ -5,8 +5,9 @@
 // (text widths and ascent), PDFPageLinks.cpp (links over addresses in the text),
 // PDFPageShapes.cpp (shapes and the text decorations drawn with them) and PDFPageSave.cpp
 // (writing the page's objects), PDFPageGraphics.cpp (paths, painting, clipping, line
-// style, colour and transformations) and PDFPageArcs.cpp (ellipses, arcs and rounded
-// rectangles), PDFPageImages.cpp (showing the document's images).
+// style, colour and transformations), PDFPageArcs.cpp (ellipses, arcs and rounded
+// rectangles), PDFPageImages.cpp (showing the document's images) and PDFPageAdvances.cpp
+// (text with given advances and glyph indices).
 #pragma once
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +82,23 @@ class TPDFPage {
     double GetWideTextWidth(const char16_t* text, int count);
     // The ascent of the active font in points; 0 with baseline text.
     double TextAscent();
+
+    // ---- Text with given advances, and text given as glyph indices (PDFPageAdvances.cpp)
+    // Placed as TextOut places text, each character (or glyph) followed by the advance
+    // given for it in widths: device units, one per byte of text, per UTF-16 unit or per
+    // glyph. Without widths, or with fewer than the text needs (which are not trusted), the
+    // font's own advances are taken, as TextOut and WideTextOut take them; widths beyond
+    // the text are ignored, and one that is not a finite number counts as 0. Unrotated
+    // text with widths gets its links over the given widths. Glyph indices are those of
+    // the Unicode variant of the active font, shown without links; nothing with a
+    // standard font.
+    void TextOutWithAdvances(double x, double y, double angle, std::string_view text,
+                             std::span<const float> widths = {});
+    void WideTextOutWithAdvances(double x, double y, double angle, const char16_t* text, int count,
+                                 std::span<const float> widths = {});
+    void GlyphTextOut(double x, double y, double angle, const uint16_t* glyphs, int count,
+                      std::span<const float> widths = {});
+    // ---- end of text with given advances
 
     // A link with a URI action over rect (device units), without a visible border.
     // Refused on a form page and, before anything is made, for an empty URL.
@@ -196,8 +215,29 @@ class TPDFPage {
     void WideTextOutPdf(double x, double y, double angle, const char16_t* text, int count);
     void WriteText(std::string_view text);
     void WriteWideText(char16_t* text, int count);
+    // The font that shows a character of Unicode text: null for the single-byte variant,
+    // else the Unicode variant (looked up once per text into unicodeVariant) or, for a
+    // character the face lacks, a face that has it; and the selection of that font.
+    TPDFFont* RunFontFor(char32_t c, TPDFFont*& unicodeVariant);
+    void SelectRunFont(TPDFFont* font, TPDFFont* unicodeVariant);
+    // Shows a run in the font selected: glyph ids as hex digits for the Unicode variant
+    // and its fallbacks, else bytes, which are recorded as used.
+    void ShowRun(const std::string& run);
     std::u16string ToWide(std::string_view text) const;
     void DrawTextDecoration(double width);
+
+    // Text with given advances, in text space (fractions of the font size).
+    struct TAdvanceRun;
+    void WriteTextWithAdvances(std::string_view text, std::span<const double> advances);
+    void WriteWideTextWithAdvances(const char16_t* text, int count,
+                                   std::span<const double> advances);
+    void WriteGlyphs(const uint16_t* glyphs, int count, std::span<const double> advances);
+    void WriteAdvanceGroups(TAdvanceRun& run, int count, std::span<const double> advances);
+    // The device widths as advances; empty when there are fewer than count.
+    std::vector<double> TextAdvances(std::span<const float> widths, size_t count) const;
+    // The baseline origin, in points, of text whose top-left corner is (x, y) in device
+    // units.
+    TPDFPoint TextOrigin(double x, double y, double angle);
 
     // Measuring, in points.
     double TextWidthPdf(std::string_view text);
@@ -205,8 +245,11 @@ class TPDFPage {
     double SpacedWidth(double sum, int spaces, int glyphs) const;
 
     // Turns the web, FTP and mail addresses of a line just drawn at (x, y) into links.
-    void CreateTextLinks(double x, double y, std::string_view text);
-    void CreateWideTextLinks(double x, double y, const char16_t* text, int count);
+    // With widths (device units, one per byte or unit) the text is measured by them.
+    void CreateTextLinks(double x, double y, std::string_view text,
+                         std::span<const float> widths = {});
+    void CreateWideTextLinks(double x, double y, const char16_t* text, int count,
+                             std::span<const float> widths = {});
     // The link over the text drawn from device x l, width wide, on the line at y.
     void CreateLinkAt(double l, double width, double y, const std::string& url);
 

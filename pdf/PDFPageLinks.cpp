@@ -60,6 +60,15 @@ std::string WideURLText(const char16_t* text, int count) {
     return url;
 }
 
+// The sum of n given widths from `from` on; a width that is no finite number counts as 0,
+// as it does where the text is drawn.
+double SumWidths(std::span<const float> widths, size_t from, size_t n) {
+    double sum = 0;
+    for (size_t i = from; i < from + n && i < widths.size(); ++i)
+        if (std::isfinite(widths[i])) sum += widths[i];
+    return sum;
+}
+
 }  // namespace
 
 TPDFActionAnnotation* TPDFPage::CreateURLLink(const TPDFRect& rect, const std::string& url) {
@@ -84,23 +93,35 @@ void TPDFPage::CreateLinkAt(double l, double width, double y, const std::string&
     CreateURLLink(rect, url);
 }
 
-void TPDFPage::CreateTextLinks(double x, double y, std::string_view text) {
+void TPDFPage::CreateTextLinks(double x, double y, std::string_view text,
+                               std::span<const float> widths) {
     std::string s(text);
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     FindURLs(s, [&](int d, int e) {
         std::string url(text.substr(d - 1, e == 0 ? std::string_view::npos : size_t(e - d)));
+        if (!widths.empty()) {
+            CreateLinkAt(x + SumWidths(widths, 0, d - 1), SumWidths(widths, d - 1, url.size()), y,
+                         url);
+            return;
+        }
         double l = x + GetTextWidth(text.substr(0, d - 1));
         CreateLinkAt(l, GetTextWidth(url), y, url);
     });
 }
 
-void TPDFPage::CreateWideTextLinks(double x, double y, const char16_t* text, int count) {
+void TPDFPage::CreateWideTextLinks(double x, double y, const char16_t* text, int count,
+                                   std::span<const float> widths) {
     std::string s(count, '\0');
     for (int i = 0; i < count; ++i) s[i] = SearchByte(text[i]);
     FindURLs(s, [&](int d, int e) {
         int units = (e == 0 ? count + 1 : e) - d;
+        std::string url = WideURLText(text + d - 1, units);
+        if (!widths.empty()) {
+            CreateLinkAt(x + SumWidths(widths, 0, d - 1), SumWidths(widths, d - 1, units), y, url);
+            return;
+        }
         double l = x + GetWideTextWidth(text, d - 1);
-        CreateLinkAt(l, GetWideTextWidth(text + d - 1, units), y, WideURLText(text + d - 1, units));
+        CreateLinkAt(l, GetWideTextWidth(text + d - 1, units), y, url);
     });
 }

@@ -117,6 +117,31 @@ void TPDFPage::WriteText(std::string_view text) {
     if (fontStyle_ & (fsUnderline | fsStrikeOut)) DrawTextDecoration(TextWidthPdf(s));
 }
 
+void TPDFPage::ShowRun(const std::string& run) {
+    if (wideFont_) {
+        Op("Tj", {TPDFOperand::HexString(run)});
+    } else {
+        currentFont_->MarkUsedChars(run);
+        Op("Tj", {TPDFOperand::String(run)});
+    }
+}
+
+TPDFFont* TPDFPage::RunFontFor(char32_t c, TPDFFont*& unicodeVariant) {
+    if (c <= 0xFFFF && IsWinAnsi(char16_t(c))) return nullptr;
+    if (!unicodeVariant) unicodeVariant = LookupFont(1);
+    TPDFFont* fallback = Document->Fonts().FallbackFor(unicodeVariant, c, fontStyle_);
+    return fallback ? fallback : unicodeVariant;
+}
+
+void TPDFPage::SelectRunFont(TPDFFont* font, TPDFFont* unicodeVariant) {
+    if (!font)
+        SelectFont(false);
+    else if (font == unicodeVariant)
+        SelectFont(true);
+    else
+        SelectFallbackFont(font);
+}
+
 void TPDFPage::WriteWideText(char16_t* text, int count) {
     if (count <= 0) return;
     // Rewritten in place on purpose: every caller hands over a copy it owns (WriteText its
@@ -125,23 +150,9 @@ void TPDFPage::WriteWideText(char16_t* text, int count) {
         if (text[i] == 0x00A0) text[i] = 0x0020;
     procSetText_ = true;
 
-    // The font that shows a character: null for the single-byte variant, else the Unicode
-    // variant or, for a character the face lacks, a face that has it.
     TPDFFont* unicodeVariant = nullptr;
-    auto fontFor = [&](char32_t c) -> TPDFFont* {
-        if (c <= 0xFFFF && IsWinAnsi(char16_t(c))) return nullptr;
-        if (!unicodeVariant) unicodeVariant = LookupFont(1);
-        TPDFFont* fallback = Document->Fonts().FallbackFor(unicodeVariant, c, fontStyle_);
-        return fallback ? fallback : unicodeVariant;
-    };
-    auto select = [&](TPDFFont* font) {
-        if (!font)
-            SelectFont(false);
-        else if (font == unicodeVariant)
-            SelectFont(true);
-        else
-            SelectFallbackFont(font);
-    };
+    auto fontFor = [&](char32_t c) { return RunFontFor(c, unicodeVariant); };
+    auto select = [&](TPDFFont* font) { SelectRunFont(font, unicodeVariant); };
 
     const std::u16string_view units(text, size_t(count));
     TPDFFont* runFont = fontFor(platform::CodePointAt(units, 0).Value);
@@ -152,12 +163,7 @@ void TPDFPage::WriteWideText(char16_t* text, int count) {
     std::string run;
 
     auto flush = [&] {
-        if (wideFont_) {
-            Op("Tj", {TPDFOperand::HexString(run)});
-        } else {
-            currentFont_->MarkUsedChars(run);
-            Op("Tj", {TPDFOperand::String(run)});
-        }
+        ShowRun(run);
         run.clear();
     };
 
@@ -206,27 +212,26 @@ void TPDFPage::WideTextOutPdf(double x, double y, double angle, const char16_t* 
     WriteWideText(copy.data(), count);
 }
 
+// The given point is the top-left corner of the (rotated) text; the baseline origin lies
+// the ascent below it along the rotated axes.
+TPDFPoint TPDFPage::TextOrigin(double x, double y, double angle) {
+    double a = TextAscent();
+    if (angle == 0) return {ToPdfX(x), ToPdfY(y) - a};
+    double t = Radians(angle);
+    return {ToPdfX(x) + a * std::sin(t), ToPdfY(y) - a * std::cos(t)};
+}
+
 void TPDFPage::TextOut(double x, double y, double angle, std::string_view text) {
     if (text.empty()) return;
-    double a = TextAscent();
-    if (angle != 0) {
-        double t = Radians(angle);
-        TextOutPdf(ToPdfX(x) + a * std::sin(t), ToPdfY(y) - a * std::cos(t), angle, text);
-        return;
-    }
-    TextOutPdf(ToPdfX(x), ToPdfY(y) - a, 0, text);
-    if (Document->AutoCreateURL() && !IsFormPage) CreateTextLinks(x, y, text);
+    const TPDFPoint o = TextOrigin(x, y, angle);
+    TextOutPdf(o.x, o.y, angle, text);
+    if (angle == 0 && Document->AutoCreateURL() && !IsFormPage) CreateTextLinks(x, y, text);
 }
 
 void TPDFPage::WideTextOut(double x, double y, double angle, const char16_t* text, int count) {
     if (count <= 0) return;
-    double a = TextAscent();
-    if (angle != 0) {
-        double t = Radians(angle);
-        WideTextOutPdf(ToPdfX(x) + a * std::sin(t), ToPdfY(y) - a * std::cos(t), angle, text,
-                       count);
-        return;
-    }
-    WideTextOutPdf(ToPdfX(x), ToPdfY(y) - a, 0, text, count);
-    if (Document->AutoCreateURL() && !IsFormPage) CreateWideTextLinks(x, y, text, count);
+    const TPDFPoint o = TextOrigin(x, y, angle);
+    WideTextOutPdf(o.x, o.y, angle, text, count);
+    if (angle == 0 && Document->AutoCreateURL() && !IsFormPage)
+        CreateWideTextLinks(x, y, text, count);
 }

@@ -249,6 +249,38 @@ std::u16string MultiByteToWide(uint32_t codePage, std::string_view text) {
     return out;
 }
 
+std::u16string MultiByteToWideByChar(uint32_t codePage, std::string_view text,
+                                     std::vector<uint8_t>& unitBytes) {
+    // No Windows code page spends more than four bytes on one character.
+    constexpr size_t kLongest = 4;
+    std::u16string out;
+    unitBytes.clear();
+    for (size_t p = 0; p < text.size();) {
+        std::u16string one;
+        size_t length = 0;
+        for (size_t n = 1; n <= std::min(kLongest, text.size() - p); ++n) {
+            one = MultiByteToWide(codePage, text.substr(p, n));
+            // A sequence cut short comes back as U+FFFD; a longer one may complete it.
+            if (!one.empty() && one.find(kReplacementChar) == std::u16string::npos) {
+                length = n;
+                break;
+            }
+        }
+        if (length == 0) {  // no character starts here: the byte is replaced, as a whole
+            length = 1;     // conversion replaces it
+            one = MultiByteToWide(codePage, text.substr(p, 1));
+            if (one.empty()) {  // a code page the system does not know
+                unitBytes.clear();
+                return {};
+            }
+        }
+        for (size_t i = 0; i < one.size(); ++i) unitBytes.push_back(i == 0 ? uint8_t(length) : 0);
+        out += one;
+        p += length;
+    }
+    return out;
+}
+
 std::string WideToMultiByte(uint32_t codePage, std::u16string_view text, bool* lossless) {
     bool exact = true;
     std::string result;

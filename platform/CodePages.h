@@ -5,12 +5,21 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 // Like the system call without flags: a byte sequence that cannot be converted becomes
 // U+FFFD (or the code page's replacement) and the rest of the text is kept.
 std::u16string MultiByteToWide(uint32_t codePage, std::string_view text);
+
+// The same conversion one character at a time, telling for every UTF-16 unit of the result
+// how many bytes of the text it comes from: a character's bytes count on its first unit,
+// 0 on any further unit (the low half of a pair). Meant for the stateless code pages of
+// the Windows character sets, whose text it converts exactly as MultiByteToWide does.
+// Empty for a code page the system does not know.
+std::u16string MultiByteToWideByChar(uint32_t codePage, std::string_view text,
+                                     std::vector<uint8_t>& unitBytes);
 
 // UTF-16 to a code page; a character the code page lacks becomes '?'. `lossless`, when
 // given, is cleared if any character had to be replaced.

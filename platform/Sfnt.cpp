@@ -225,4 +225,17 @@ uint32_t SfntCmap12::Glyph(uint32_t c) const {
     return r.U32At(groups_ + 12 * lo + 8) + (c - start);
 }
 
+uint32_t SfntCmap12::CodeOf(uint32_t glyph) const {
+    const BEReader r(cmap_);
+    // Groups run in code order, so the first group that holds the glyph has its lowest code.
+    for (size_t i = 0; i < numGroups_; ++i) {
+        const size_t at = groups_ + 12 * i;
+        const uint32_t start = r.U32At(at), end = r.U32At(at + 4), first = r.U32At(at + 8);
+        if (end < start || glyph < first) continue;
+        const uint64_t offset = uint64_t(glyph) - first;
+        if (offset <= uint64_t(end) - start) return uint32_t(start + offset);
+    }
+    return 0;
+}
+
 }  // namespace platform

@@ -157,6 +157,8 @@ class SfntCmap12 {
 
     // Glyph id of a code point; 0 when no group holds it.
     uint32_t Glyph(uint32_t c) const;
+    // The lowest code point that maps to the glyph; 0 when none does.
+    uint32_t CodeOf(uint32_t glyph) const;
 
   private:
     std::span<const uint8_t> cmap_;

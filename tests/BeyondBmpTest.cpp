@@ -56,6 +56,12 @@ TEST(SfntCmap12, MapsGroupsAndStaysInsideDamagedTables) {
         EXPECT_EQ(t->Glyph(0x1F650), 0u);
         EXPECT_EQ(t->Glyph(0x10FFFF), 0u);
         EXPECT_EQ(t->Glyph(0), 0u);
+        // And back, to the lowest code of a glyph.
+        EXPECT_EQ(t->CodeOf(5), 0x41u);
+        EXPECT_EQ(t->CodeOf(7), 0x43u);
+        EXPECT_EQ(t->CodeOf(179), 0x1F64Fu);
+        EXPECT_EQ(t->CodeOf(8), 0u);
+        EXPECT_EQ(t->CodeOf(180), 0u);
     }
     const std::vector<uint8_t> cmap = Format12Cmap(groups, 2);
     EXPECT_FALSE(platform::SfntCmap12::Find(cmap, 3, 1).has_value());  // no such record
@@ -73,6 +79,7 @@ TEST(SfntCmap12, MapsGroupsAndStaysInsideDamagedTables) {
     ASSERT_TRUE(half.has_value());
     EXPECT_EQ(half->Glyph(0x42), 6u);
     EXPECT_EQ(half->Glyph(0x1F600), 0u);
+    EXPECT_EQ(half->CodeOf(100), 0u);
 }
 
 FontFile InstalledFace(const char* family) {

@@ -123,6 +123,45 @@ TEST(CodePages, UnknownCodePage) {
     EXPECT_TRUE(MultiByteToWide(936, "").empty());
 }
 
+// Per character, the bytes each unit comes from, for text whose characters have one to
+// four bytes, and for bytes that start no character.
+TEST(CodePages, ByCharacterConversionCountsTheBytesOfEachUnit) {
+    const struct {
+        uint32_t CodePage;
+        std::string Text;
+        std::u16string Wide;
+        std::vector<uint8_t> Bytes;
+    } cases[] = {
+        {936,
+         "A\xD6\xD0"
+         "B",
+         u"A中B",
+         {1, 2, 1}},
+        {54936,
+         "\x95\x32\x82\x36"
+         "A",
+         u"\U00020000A",
+         {4, 0, 1}},
+        {936, "A\xD6", u"A\uFFFD", {1, 1}},  // a lead byte cut off at the end
+        {936,
+         "\xFF"
+         "A",
+         u"\uFFFDA",
+         {1, 1}},
+        {1252, "\x80x", u"€x", {1, 1}},
+        {950, "\xA4\xA4 ", u"中 ", {2, 1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(MultiByteToWideByChar(c.CodePage, c.Text, bytes), c.Wide) << Hex(c.Text);
+        EXPECT_EQ(bytes, c.Bytes) << Hex(c.Text);
+        EXPECT_EQ(MultiByteToWide(c.CodePage, c.Text), c.Wide) << Hex(c.Text);
+    }
+    std::vector<uint8_t> bytes = {1};
+    EXPECT_TRUE(MultiByteToWideByChar(12345, "abc", bytes).empty());
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST(CodePages, SystemLocaleIsOneSetting) {
     EXPECT_EQ(SystemAnsiCodePage(), 936u);
     EXPECT_EQ(DefaultCharset(), 134);

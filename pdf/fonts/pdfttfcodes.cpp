@@ -189,15 +189,30 @@ uint16_t TTTFData::UseChar(uint16_t Code) {
     return e.Glyph;
 }
 
-const TCodeMapEntry& TTTFData::UseGlyph(uint16_t Glyph) {
-    size_t found = 0;
-    for (size_t i = 0; i < CodeMap_.size(); ++i)
-        if (CodeMap_[i].Glyph == Glyph) {
-            found = i;
-            break;
-        }
-    CodeMap_[found].Used = true;
-    return CodeMap_[found];
+TGlyphUse TTTFData::UseGlyph(uint16_t Glyph) {
+    if (Glyph >= NumGlyphs()) {
+        CodeMap_[0].Used = true;
+        return {CodeMap_[0].Glyph, CodeMap_[0].Width, CodeMap_[0].Code};
+    }
+    if (GlyphEntry_.empty()) {
+        GlyphEntry_.assign(NumGlyphs(), 0);
+        for (size_t i = CodeMap_.size(); i-- > 0;)
+            if (CodeMap_[i].Glyph < GlyphEntry_.size())
+                GlyphEntry_[CodeMap_[i].Glyph] = uint32_t(i + 1);
+    }
+    // .notdef stands for no character, whatever code a segment leaves unmapped.
+    if (Glyph != 0 && GlyphEntry_[Glyph] != 0) {
+        TCodeMapEntry& e = CodeMap_[GlyphEntry_[Glyph] - 1];
+        e.Used = true;
+        return {e.Glyph, e.Width, e.Code};
+    }
+    auto [it, added] = IndexedGlyphs_.try_emplace(Glyph);
+    if (added) {
+        uint32_t code = Glyph != 0 && Cmap12_ ? Cmap12_->CodeOf(Glyph) : 0;
+        if (code > 0x10FFFF || platform::IsSurrogate(code)) code = 0;
+        it->second = {Glyph, WidthOf(Glyph), code};
+    }
+    return it->second;
 }
 
 const TTTFData::TSupplementaryEntry* TTTFData::SupplementaryEntry(char32_t C) const {
@@ -234,6 +249,7 @@ void TTTFData::WriteSubset(std::string& Stream) {
     size_t used = 0;
     for (const TCodeMapEntry& e : CodeMap_) used += e.Used;
     for (const auto& [c, e] : Supplementary_) used += e.Used;
+    used += IndexedGlyphs_.size();
     if (used < 2) {
         LookupIndex_.clear();  // entry 1 changes its code
         CodeMap_[1].Code = 34;
@@ -261,6 +277,8 @@ void TTTFData::WriteSubset(std::string& Stream) {
         }
         for (const auto& [c, e] : Supplementary_)
             if (e.Used && e.Glyph < glyphs.size()) glyphs[e.Glyph].Used = true;
+        for (const auto& [g, e] : IndexedGlyphs_)
+            if (g < glyphs.size()) glyphs[g].Used = true;
         sfnt::MarkComponents(glyphs, glyf);
     });
 
@@ -305,6 +323,8 @@ std::string TTTFData::GetWArray() const {
         if (e.Used) w += std::to_string(e.Glyph) + "[" + std::to_string(e.Width) + "]";
     for (const auto& [c, e] : Supplementary_)
         if (e.Used) w += std::to_string(e.Glyph) + "[" + std::to_string(e.Width) + "]";
+    for (const auto& [g, e] : IndexedGlyphs_)
+        w += std::to_string(g) + "[" + std::to_string(e.Width) + "]";
     return w + "]";
 }
 
@@ -318,13 +338,21 @@ void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) cons
             gmax = std::max(gmax, e.Glyph);
         }
     // One list of what the map shows: the code map's used entries, then the supplementary
-    // characters, whose destination is their UTF-16BE surrogate pair.
+    // characters, whose destination is their UTF-16BE surrogate pair, then the glyphs
+    // shown by index.
     for (const auto& [c, e] : Supplementary_)
         if (e.Used) {
             ++n;
             gmin = std::min(gmin, e.Glyph);
             gmax = std::max(gmax, e.Glyph);
         }
+    // Glyphs shown by index belong to the code space even when no character is known
+    // for them.
+    for (const auto& [g, e] : IndexedGlyphs_) {
+        n += e.Code != 0;
+        gmin = std::min(gmin, g);
+        gmax = std::max(gmax, g);
+    }
     std::string& s = Stream;
     s += "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << \r";
     s += "/Registry (" + Name + "+0) /Ordering (T42UV) /Supplement 0 >> def\r";
@@ -334,6 +362,14 @@ void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) cons
         "1 begincodespacerange <" + HexWord(gmin) + "> <" + HexWord(gmax) + "> endcodespacerange\r";
     size_t next = 0;
     auto supplementary = Supplementary_.begin();
+    auto indexed = IndexedGlyphs_.begin();
+    auto units = [](char32_t c) {
+        std::u16string u;
+        platform::AppendUtf16(u, c);
+        std::string hex;
+        for (char16_t unit : u) hex += HexWord(unit);
+        return hex;
+    };
     // The destination of the next used entry, in code map order and then in code order.
     auto nextLine = [&]() -> std::string {
         for (; next < CodeMap_.size(); ++next) {
@@ -346,9 +382,13 @@ void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) cons
             const auto& [c, e] = *supplementary;
             if (!e.Used) continue;
             ++supplementary;
-            std::u16string units;
-            platform::AppendUtf16(units, c);
-            return "<" + HexWord(e.Glyph) + "> <" + HexWord(units[0]) + HexWord(units[1]) + ">";
+            return "<" + HexWord(e.Glyph) + "> <" + units(c) + ">";
+        }
+        for (; indexed != IndexedGlyphs_.end(); ++indexed) {
+            const TGlyphUse& e = indexed->second;
+            if (e.Code == 0) continue;
+            ++indexed;
+            return "<" + HexWord(e.Glyph) + "> <" + units(e.Code) + ">";
         }
         return {};
     };

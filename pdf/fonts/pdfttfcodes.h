@@ -47,6 +47,14 @@ struct TCodeMapEntry {
     bool Used = false;
 };
 
+// A glyph shown by its index: the glyph written, its advance in 1/1000 em and the
+// character it copies out as (0 when the face maps none to it).
+struct TGlyphUse {
+    uint16_t Glyph = 0;
+    uint16_t Width = 0;
+    char32_t Code = 0;
+};
+
 class TTTFData {
   public:
     // Reads the face the system selects for the name and style.
@@ -58,7 +66,12 @@ class TTTFData {
     // The face maps the code itself (to a glyph other than .notdef).
     bool HasChar(uint16_t Code) const;
     uint16_t UseChar(uint16_t Code);
-    const TCodeMapEntry& UseGlyph(uint16_t Glyph);
+    // Text given as glyph indices. A glyph of the code map marks the first entry that maps
+    // to it; one that only the full Unicode map reaches, or no character at all (a
+    // ligature, .notdef), is recorded by itself, so that its outline is kept, its width
+    // listed and, where the face has one, its character copied out. An index beyond the
+    // face's glyphs is taken as an unmapped code is: entry 0.
+    TGlyphUse UseGlyph(uint16_t Glyph);
 
     // The same for any character: those of the Basic Multilingual Plane go through the
     // code map above, the others through the face's (3,10) format-12 cmap. A supplementary
@@ -110,4 +123,10 @@ class TTTFData {
     };
     mutable std::map<char32_t, TSupplementaryEntry> Supplementary_;
     const TSupplementaryEntry* SupplementaryEntry(char32_t C) const;
+
+    // Glyphs shown by index that no entry of the code map gives, by glyph; listed after
+    // the supplementary characters.
+    std::map<uint16_t, TGlyphUse> IndexedGlyphs_;
+    // Glyph -> 1 + the first code map entry of that glyph, 0 for none; filled on first use.
+    std::vector<uint32_t> GlyphEntry_;
 };
