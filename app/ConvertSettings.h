@@ -29,6 +29,8 @@ struct TConvertSettings {
     bool FailureLineOnStdout = true;
     // Double-byte run: no line starts with closing or ends with opening punctuation.
     bool CJKRules = false;
+    // Both runs: the lines of hard-wrapped paragraphs are joined before layout.
+    TUnwrapMode Unwrap = TUnwrapMode::Off;
 };
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those

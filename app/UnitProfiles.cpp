@@ -389,6 +389,12 @@ TProfileFields LoadProfile(const TIniFile& profile) {
         f.Help = std::move(help);
         f.CJKRules =
             StrToBool(profile.ReadString("Settings", "CJKRules", defaults.CJKRules ? "1" : "0"));
+        const std::string unwrap =
+            profile.ReadString("Settings", "Unwrap", UnwrapModeName(defaults.Unwrap));
+        TUnwrapMode mode{};
+        if (!ParseUnwrapMode(unwrap, mode))
+            throw EConvertError("'" + unwrap + "' is not a valid unwrap value (off, auto or on)");
+        f.Unwrap = mode;
     } catch (const std::exception& e) {
         f.Error = e.what();
     }
@@ -404,4 +410,5 @@ void ApplyProfileFields(const TProfileFields& fields, TConvertSettings& settings
     if (fields.FontName) settings.FontName = *fields.FontName;
     if (fields.FontSize) settings.FontSize = SpinEditValue(*fields.FontSize);
     if (fields.CJKRules) settings.CJKRules = *fields.CJKRules;
+    if (fields.Unwrap) settings.Unwrap = *fields.Unwrap;
 }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "Unwrap.h"
+
 // A value of a profile that does not convert; a preset index that names no preset. The
 // messages are the ones users of the Windows program know.
 class EConvertError : public std::runtime_error {
@@ -128,6 +130,7 @@ struct TProfileFields {
     std::optional<std::string> FontSize;
     std::optional<std::string> Help;  // the five help lines, each followed by CR LF
     std::optional<bool> CJKRules;
+    std::optional<TUnwrapMode> Unwrap;
     std::string Error;
 };
 TProfileFields LoadProfile(const TIniFile& profile);

@@ -8,6 +8,7 @@
 #include "DocumentProtection.h"
 #include "Progress.h"
 #include "UnitCommon.h"
+#include "Unwrap.h"
 
 // The outcome of one conversion, so that callers can tell failure from success.
 struct TConvertResult {
@@ -28,6 +29,8 @@ struct TConvertOptions {
     // that reports failures itself turns it off so that nothing is said twice.
     bool FailureLineOnStdout = true;
     bool CJKRules = false;  // Chinese line-break rules in the double-byte run
+    // Both runs: the lines of hard-wrapped paragraphs are joined before layout.
+    TUnwrapMode Unwrap = TUnwrapMode::Off;
 };
 
 // An input file that cannot be read raises EFOpenError (UnitCommon.h) before any output

@@ -181,6 +181,7 @@ bool ApplyProfile(const std::string& name, const CLI::App& app, TCliSettings& se
     if (!given("--font")) s.FontName = profile.FontName;
     if (!given("--font-size")) s.FontSize = profile.FontSize;
     if (!given("--cjk-rules")) s.CJKRules = profile.CJKRules;
+    if (!given("--unwrap")) s.Unwrap = profile.Unwrap;
     return true;
 }
 
@@ -266,6 +267,18 @@ int main(int argc, char** argv) {
     app.add_flag("--cjk-rules,!--no-cjk-rules", convert.CJKRules,
                  "Chinese line-break rules: no line starts with closing punctuation (，。」 ...) "
                  "or ends with opening punctuation (（「 ...)");
+    std::string unwrapName = UnwrapModeName(convert.Unwrap);
+    app.add_option("--unwrap", unwrapName,
+                   "Join the lines of hard-wrapped paragraphs before layout: on, or auto "
+                   "when most lines end near one column (the EnglishBook profile uses auto)")
+        ->capture_default_str()
+        ->type_name("off|auto|on")
+        ->check(
+            [](const std::string& value) -> std::string {
+                TUnwrapMode mode{};
+                return ParseUnwrapMode(value, mode) ? "" : "'" + value + "' is not off, auto or on";
+            },
+            "");
     app.add_flag("--verbose", settings.Verbose,
                  "Say for each file which encoding it was read in and how sure detection was");
     TCliProtection protection;
@@ -280,6 +293,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, encoding] : encodings)
         if (name == encodingName) convert.Encoding = encoding;
+    ParseUnwrapMode(unwrapName, convert.Unwrap);
     settings.TitleGiven = app.count("--title") > 0;
     if (app.count("--profile") > 0 && !ApplyProfile(profileName, app, settings)) return 2;
 
