@@ -78,6 +78,8 @@ struct TLine {
     View Content;  // without the line end
     View End;      // CR LF, CR, LF, or empty for the last line
     size_t Columns = 0;
+    // A chapter heading or a line laid out in columns: a line of its own, either way.
+    bool Apart = false;
     bool Blank() const { return Text.empty(); }
 };
 
@@ -188,8 +190,7 @@ View Indent(View s) {
 // Whether the line after `a` continues a's paragraph; sep is the separator they meet with.
 bool Continues(const TLine& a, const TLine& b, size_t column, View sep, const TColumns& columns) {
     if (a.Blank() || b.Blank()) return false;
-    if (HasLayoutGap(a.Text) || HasLayoutGap(b.Text)) return false;
-    if (IsChapterHeading(a.Text) || IsChapterHeading(b.Text)) return false;
+    if (a.Apart || b.Apart) return false;
     const View indent = Indent(b.Text);
     // Whether the first word of b would have fitted at the end of a.
     const bool room =
@@ -233,13 +234,16 @@ size_t HardWrapColumn(std::u16string_view Text) {
 std::u16string UnwrapText(std::u16string_view Text, TUnwrapMode Mode) {
     if (Mode == TUnwrapMode::Off) return std::u16string(Text);
     const TColumns columns(Text);
-    const std::vector<TLine> lines = SplitLines(Text, columns);
+    std::vector<TLine> lines = SplitLines(Text, columns);
     const TColumnCount count = CountColumns(lines);
     size_t column = WrapColumn(count);
     if (column == 0) {
         if (Mode == TUnwrapMode::Auto) return std::u16string(Text);
         column = count.Column;
     }
+
+    for (TLine& line : lines)
+        line.Apart = !line.Blank() && (HasLayoutGap(line.Text) || IsChapterHeading(line.Text));
 
     std::u16string out;
     out.reserve(Text.size());
