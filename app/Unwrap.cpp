@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ChapterHeadings.h"
+#include "TextBlanks.h"
 #include "UnitCommon.h"
 #include "platform/Text.h"
 
@@ -19,9 +20,6 @@ constexpr size_t kMinWrappedLines = 5;
 constexpr size_t kLayoutGap = 3;
 
 constexpr bool IsIndent(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
-constexpr bool IsBlank(char16_t c) {
-    return IsIndent(c) || c == u'\f' || c == u'\v' || c == u'\u00A0' || c == u'\uFEFF';
-}
 
 // East Asian wide characters, which a text wrapped at a column counts as two. The high
 // half of a surrogate pair stands for the pair: most characters beyond the Basic

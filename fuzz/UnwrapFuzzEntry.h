@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "TextBlanks.h"
 #include "UnitCommon.h"
 #include "Unwrap.h"
 
@@ -14,9 +15,7 @@
 inline std::u16string UnwrapKeeps(std::u16string_view text) {
     std::u16string kept;
     for (char16_t c : text)
-        if (std::u16string_view(u" \t\f\v\r\n\u00A0\u3000\uFEFF").find(c) ==
-            std::u16string_view::npos)
-            kept.push_back(c);
+        if (!IsBlank(c) && c != u'\r' && c != u'\n') kept.push_back(c);
     return kept;
 }
 
