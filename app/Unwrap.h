@@ -25,9 +25,10 @@ size_t HardWrapColumn(std::u16string_view Text);
 // line, before a line that starts with an indent (space, tab or the ideographic space),
 // after a short line that ends a sentence (the next line's first word would have fitted
 // on it), and on either side of a chapter heading; lines with runs of blanks inside them
-// (tables, columns) stay apart too. Joined lines meet with one space, with nothing where
-// Chinese meets Chinese, and with nothing after a line that ends in a hyphen or dash,
-// which is kept; blanks at the end of a joined line give way to that. Line ends that are
-// kept stay as they were (CR LF, CR or LF), so blank lines and everything else survive.
-// The result is never longer than Text.
+// (tables, columns) stay apart too. In a block indented as a whole (a quoted letter) a
+// full line goes on into the next line of the same indent, whose indent then goes. Joined lines
+// meet with one space, with nothing where Chinese meets Chinese, and with nothing after a line that
+// ends in a hyphen or dash, which is kept; blanks at the end of a joined line give way to that.
+// Line ends that are kept stay as they were (CR LF, CR or LF), so blank lines and everything else
+// survive. The result is never longer than Text.
 std::u16string UnwrapText(std::u16string_view Text, TUnwrapMode Mode);
