@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "TextBlanks.h"
 #include "UnitCommon.h"
 
 namespace {
@@ -20,11 +21,6 @@ constexpr size_t kMaxNumberLength = 12;
 // lines apart, none of those a sentence.
 constexpr size_t kMinContentsEntries = 3;
 constexpr size_t kMaxContentsGap = 2;
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\f' || c == u'\v' || c == u'\u3000' ||
-           c == u'\u00A0' || c == u'\uFEFF';
-}
 
 View TrimBlanks(View s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);

@@ -12,6 +12,7 @@ TConvertResult RunConversion(const TConvertSettings& Settings, TProgress* Progre
     options.CJKRules = Settings.CJKRules;
     options.Cover = CoverPathFor(Settings.Cover, Settings.InputFile).string();
     options.Bookmarks = Settings.Bookmarks;
+    options.Unwrap = Settings.Unwrap;
     auto run = Settings.English ? ConvertRunEn : ConvertRun;
     return run(Settings.InputFile, Settings.OutputFile, Settings.FontName, Settings.Author,
                Settings.Title, Settings.PageHeight, Settings.PageWidth, Settings.FontSize,

@@ -34,6 +34,8 @@ struct TConvertSettings {
     std::string Cover;
     // A bookmark for every chapter heading of the book.
     bool Bookmarks = true;
+    // Both runs: the lines of hard-wrapped paragraphs are joined before layout.
+    TUnwrapMode Unwrap = TUnwrapMode::Off;
 };
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those

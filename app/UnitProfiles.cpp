@@ -392,6 +392,12 @@ TProfileFields LoadProfile(const TIniFile& profile) {
         f.Cover = profile.ReadString("Settings", "Cover", defaults.Cover);
         f.Bookmarks =
             StrToBool(profile.ReadString("Settings", "Bookmarks", defaults.Bookmarks ? "1" : "0"));
+        const std::string unwrap =
+            profile.ReadString("Settings", "Unwrap", UnwrapModeName(defaults.Unwrap));
+        TUnwrapMode mode{};
+        if (!ParseUnwrapMode(unwrap, mode))
+            throw EConvertError("'" + unwrap + "' is not a valid unwrap value (off, auto or on)");
+        f.Unwrap = mode;
     } catch (const std::exception& e) {
         f.Error = e.what();
     }
@@ -409,4 +415,5 @@ void ApplyProfileFields(const TProfileFields& fields, TConvertSettings& settings
     if (fields.CJKRules) settings.CJKRules = *fields.CJKRules;
     if (fields.Cover) settings.Cover = *fields.Cover;
     if (fields.Bookmarks) settings.Bookmarks = *fields.Bookmarks;
+    if (fields.Unwrap) settings.Unwrap = *fields.Unwrap;
 }

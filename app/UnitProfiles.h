@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "Unwrap.h"
+
 // A value of a profile that does not convert; a preset index that names no preset. The
 // messages are the ones users of the Windows program know.
 class EConvertError : public std::runtime_error {
@@ -130,6 +132,7 @@ struct TProfileFields {
     std::optional<bool> CJKRules;
     std::optional<std::string> Cover;  // "Cover": the cover picture, relative to the book
     std::optional<bool> Bookmarks;  // "Bookmarks": one bookmark per chapter heading
+    std::optional<TUnwrapMode> Unwrap;
     std::string Error;
 };
 TProfileFields LoadProfile(const TIniFile& profile);

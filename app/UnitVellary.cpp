@@ -31,6 +31,8 @@ TConvertResult ConvertRun(const std::string& InputFile, const std::string& Outpu
             TBookText book =
                 ReadBookText(bytes, Options.Encoding, TTextEncoding::AnsiCodePage, &guess);
             std::string().swap(bytes);  // the raw bytes are not needed while wrapping
+            if (Options.Unwrap != TUnwrapMode::Off)
+                book.Text = UnwrapText(book.Text, Options.Unwrap);
             WrapBookText(std::move(book), list, byteLimit, Options.CJKRules);
         } catch (const std::exception& e) {
             return ReportFailure(e.what(), Options);

@@ -8,6 +8,7 @@
 #include "DocumentProtection.h"
 #include "Progress.h"
 #include "UnitCommon.h"
+#include "Unwrap.h"
 
 // The outcome of one conversion, so that callers can tell failure from success.
 struct TConvertResult {
@@ -33,6 +34,8 @@ struct TConvertOptions {
     std::string Cover;
     // A bookmark for every chapter heading; the document then opens with them shown.
     bool Bookmarks = true;
+    // Both runs: the lines of hard-wrapped paragraphs are joined before layout.
+    TUnwrapMode Unwrap = TUnwrapMode::Off;
 };
 
 // An input file that cannot be read raises EFOpenError (UnitCommon.h) before any output

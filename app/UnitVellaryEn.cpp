@@ -184,6 +184,8 @@ TConvertResult ConvertRunEn(const std::string& InputFile, const std::string& Out
         try {
             // English books that show no sign of another encoding are code page 1252.
             book = ReadBookText(bytes, Options.Encoding, TTextEncoding::Cp1252, &guess);
+            if (Options.Unwrap != TUnwrapMode::Off)
+                book.Text = UnwrapText(book.Text, Options.Unwrap);
         } catch (const std::exception& e) {
             return ReportFailure(e.what(), Options);
         }

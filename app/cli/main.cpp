@@ -184,6 +184,7 @@ bool ApplyProfile(const std::string& name, const CLI::App& app, TCliSettings& se
     if (!given("--cjk-rules")) s.CJKRules = profile.CJKRules;
     if (!given("--cover")) s.Cover = profile.Cover;
     if (!given("--bookmarks")) s.Bookmarks = profile.Bookmarks;
+    if (!given("--unwrap")) s.Unwrap = profile.Unwrap;
     return true;
 }
 
@@ -276,6 +277,18 @@ int main(int argc, char** argv) {
     app.add_flag("--bookmarks,!--no-bookmarks", convert.Bookmarks,
                  "A bookmark for every chapter heading (第一回 ..., CHAPTER I., PROLOGUE ...); "
                  "on by default, and a book without headings gets none");
+    std::string unwrapName = UnwrapModeName(convert.Unwrap);
+    app.add_option("--unwrap", unwrapName,
+                   "Join the lines of hard-wrapped paragraphs before layout: on, or auto "
+                   "when most lines end near one column (the EnglishBook profile uses auto)")
+        ->capture_default_str()
+        ->type_name("off|auto|on")
+        ->check(
+            [](const std::string& value) -> std::string {
+                TUnwrapMode mode{};
+                return ParseUnwrapMode(value, mode) ? "" : "'" + value + "' is not off, auto or on";
+            },
+            "");
     app.add_flag("--verbose", settings.Verbose,
                  "Say for each file which encoding it was read in and how sure detection was");
     TCliProtection protection;
@@ -290,6 +303,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, encoding] : encodings)
         if (name == encodingName) convert.Encoding = encoding;
+    ParseUnwrapMode(unwrapName, convert.Unwrap);
     settings.TitleGiven = app.count("--title") > 0;
     if (app.count("--profile") > 0 && !ApplyProfile(profileName, app, settings)) return 2;
 
