@@ -153,7 +153,8 @@ void TForm1::LoadProfileByName(const QString& name) {
     if (f.FontName) SetFontName(Utf8(*f.FontName));
     if (f.FontSize) edtFontSize->setValue(SpinEditValue(*f.FontSize));
     if (f.Help) lblHelp->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
-    if (f.Cover) FCover = *f.Cover;
+    FProfileSettings = TConvertSettings{};
+    ApplyProfileFields(f, FProfileSettings);
     if (!f.Error.empty()) ShowError(Utf8(f.Error));
 }
 

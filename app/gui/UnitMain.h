@@ -122,7 +122,9 @@ class TForm1 : public QWidget {
     QString FProgramFolder;
     QUrl FNewsAddress;
     TIniFile FProfile;   // the loaded profile, read again when a preset is chosen
-    std::string FCover;  // the loaded profile's cover picture, relative to each book
+    // The loaded profile's settings; each job starts from them, the controls then give
+    // what they show (so keys without a control, such as Cover or Unwrap, still apply).
+    TConvertSettings FProfileSettings;
     std::vector<std::string> FSystemFonts;
     std::vector<int> FApplicationFonts;
     bool FResourceRegistered = false;

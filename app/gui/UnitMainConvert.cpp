@@ -60,7 +60,7 @@ void TForm1::StartConversion() {
     RzProgressStatus1->setValue(0);
     RzProgressStatus1->show();
 
-    FJob = TConvertSettings{};
+    FJob = FProfileSettings;
     FJob.English = ckbxIsEnglish->isChecked();
     FJob.InputFile = Utf8(suiEditInputFile->text());
     FJob.OutputFile = Utf8(suiEditOutputFile->text());
@@ -71,7 +71,6 @@ void TForm1::StartConversion() {
     FJob.PageWidth = edtWidth->value();
     FJob.FontSize = edtFontSize->value();
     FJob.LineSpacing = edtLinespacing->value();
-    FJob.Cover = FCover;
 
     // The profiles name output folders such as "ebook" that a new user does not have yet.
     std::filesystem::path output(FJob.OutputFile);
