@@ -415,9 +415,40 @@ TEST(Canvas, ObjectTableGrowsAndACanvasOnARecordedMetafileGoesOn) {
     EXPECT_EQ(dc.ObjectKind(41), GdiObjectKind::Brush);
 }
 
-// emf2svg draws the recorded file; the SVG, turned into a PDF by librsvg and rendered by
-// pdftoppm, shows the shapes where the canvas put them.
-TEST(Canvas, AnIndependentRendererDrawsTheRecording) {
+// The recording as an independent renderer draws it: emf2svg makes an SVG, librsvg turns
+// it into a PDF and pdftoppm renders that.
+std::string Rendered(const Metafile& meta, const std::string& name) {
+    const auto dir = testutil::TempDir("canvas-" + name);
+    const std::vector<uint8_t> bytes = meta.Serialize();
+    testutil::WriteFile(dir / "c.emf", std::string(bytes.begin(), bytes.end()));
+    const auto conv = testutil::Run(
+        {"emf2svg-conv", "-i", (dir / "c.emf").string(), "-o", (dir / "c.svg").string()});
+    EXPECT_EQ(conv.status, 0) << conv.output;
+    const auto pdf = testutil::Run(
+        {"rsvg-convert", "-f", "pdf", "-o", (dir / "c.pdf").string(), (dir / "c.svg").string()});
+    EXPECT_EQ(pdf.status, 0) << pdf.output;
+    const auto ppm = testutil::Run(
+        {"pdftoppm", "-r", "72", "-singlefile", (dir / "c.pdf").string(), (dir / "c").string()});
+    EXPECT_EQ(ppm.status, 0) << ppm.output;
+    return testutil::ReadFile(dir / "c.ppm");
+}
+
+enum class Hue { Red, Green, Blue, White };
+
+// The pixel at a fraction of the picture's width and height, whatever scale the renderer
+// chose, is of the hue.
+void ExpectHue(const std::string& image, double fx, double fy, Hue hue) {
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(image.c_str(), "P6 %d %d", &w, &h), 2);
+    const testutil::Pixel p = testutil::PpmPixel(image, int(fx * w), int(fy * h));
+    const bool ok = hue == Hue::Red     ? p.r > 200 && p.g < 60 && p.b < 60
+                    : hue == Hue::Green ? p.g > 150 && p.r < 60 && p.b < 60
+                    : hue == Hue::Blue  ? p.b > 200 && p.r < 60 && p.g < 60
+                                        : p.r > 200 && p.g > 200 && p.b > 200;
+    EXPECT_TRUE(ok) << "at " << fx << "," << fy << ": " << p.r << "," << p.g << "," << p.b;
+}
+
+TEST(Canvas, AnIndependentRendererDrawsShapesAndAWidePen) {
     Metafile meta(200, 100);
     Canvas c(meta, {});
     c.SelectObject(Canvas::StockObject(NULL_PEN));
@@ -433,34 +464,31 @@ TEST(Canvas, AnIndependentRendererDrawsTheRecording) {
     c.SelectObject(c.ExtCreatePen(green));
     c.MoveTo(10, 50);
     c.LineTo(90, 50);
+    const std::string image = Rendered(meta, "shapes");
+    ExpectHue(image, 0.25, 0.15, Hue::Red);
+    ExpectHue(image, 0.8, 0.7, Hue::Blue);
+    ExpectHue(image, 0.25, 0.5, Hue::Green);
+    ExpectHue(image, 0.7, 0.15, Hue::White);
+}
 
-    const auto dir = testutil::TempDir("canvas-render");
-    const std::vector<uint8_t> bytes = meta.Serialize();
-    testutil::WriteFile(dir / "c.emf", std::string(bytes.begin(), bytes.end()));
-    const auto conv = testutil::Run(
-        {"emf2svg-conv", "-i", (dir / "c.emf").string(), "-o", (dir / "c.svg").string()});
-    ASSERT_EQ(conv.status, 0) << conv.output;
-    const auto pdf = testutil::Run(
-        {"rsvg-convert", "-f", "pdf", "-o", (dir / "c.pdf").string(), (dir / "c.svg").string()});
-    ASSERT_EQ(pdf.status, 0) << pdf.output;
-    const auto ppm = testutil::Run(
-        {"pdftoppm", "-r", "72", "-singlefile", (dir / "c.pdf").string(), (dir / "c").string()});
-    ASSERT_EQ(ppm.status, 0) << ppm.output;
-    const std::string image = testutil::ReadFile(dir / "c.ppm");
-    int w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(image.c_str(), "P6 %d %d", &w, &h), 2);
-    ASSERT_GT(w, 0);
-    // Probe by fractions of the picture, whatever scale the renderer chose.
-    auto at = [&](double fx, double fy) {
-        return testutil::PpmPixel(image, int(fx * w), int(fy * h));
-    };
-    const testutil::Pixel red = at(0.25, 0.15), blue = at(0.8, 0.7), green2 = at(0.25, 0.5),
-                          blank = at(0.7, 0.15);
-    EXPECT_TRUE(red.r > 200 && red.g < 60 && red.b < 60) << red.r << "," << red.g << "," << red.b;
-    EXPECT_TRUE(blue.b > 200 && blue.r < 60) << blue.r << "," << blue.g << "," << blue.b;
-    EXPECT_TRUE(green2.g > 150 && green2.r < 60) << green2.r << "," << green2.g;
-    EXPECT_TRUE(blank.r > 200 && blank.g > 200 && blank.b > 200)
-        << blank.r << "," << blank.g << "," << blank.b;
+TEST(Canvas, AnIndependentRendererMapsThroughViewportAndWorldTransform) {
+    Metafile meta(200, 200);
+    Canvas c(meta, {});
+    c.SelectObject(Canvas::StockObject(NULL_PEN));
+    c.SelectObject(c.CreateSolidBrush(0x00FF0000));  // blue ground
+    c.Rectangle({0, 0, 200, 200});
+    // Logical units of two pixels, moved 50 units right: the square lands on 100..150.
+    c.SetMapMode(MM_ANISOTROPIC);
+    c.SetWindowExt(100, 100);
+    c.SetViewportExt(200, 200);
+    c.SetWorldTransform({1, 0, 0, 1, 50, 0});
+    c.SelectObject(c.CreateSolidBrush(0x000000FF));  // red
+    c.Rectangle({0, 0, 25, 25});
+    EXPECT_EQ(EmfFile::FromMemory(meta.Serialize()).Header().rclBounds, (RectL{0, 0, 200, 200}));
+    const std::string image = Rendered(meta, "mapped");
+    ExpectHue(image, 0.625, 0.125, Hue::Red);
+    ExpectHue(image, 0.375, 0.125, Hue::Blue);
+    ExpectHue(image, 0.625, 0.375, Hue::Blue);
 }
 
 }  // namespace
