@@ -188,7 +188,7 @@ void Canvas::Replay(uint32_t capacity) {
     }
 }
 
-bool Canvas::State(const std::vector<uint8_t>& record) {
+bool Canvas::Apply(const std::vector<uint8_t>& record) {
     if (!state_.Play(View(record))) return false;
     target_->AppendRecord(record, {});
     return true;
@@ -217,7 +217,7 @@ uint32_t Canvas::FreeSlot() {
 }
 
 uint32_t Canvas::AddObject(uint32_t slot, const std::vector<uint8_t>& record) {
-    if (!State(record)) return 0;
+    if (!Apply(record)) return 0;
     target_->NoteHandle(slot);
     return slot;
 }
@@ -255,40 +255,40 @@ uint32_t Canvas::CreateFont(const LogFontW& font) {
     return slot ? AddObject(slot, EncodeEmfCreateFont(slot, font)) : 0;
 }
 
-bool Canvas::SelectObject(uint32_t handle) { return State(EncodeEmfU32(EMR_SELECTOBJECT, handle)); }
+bool Canvas::SelectObject(uint32_t handle) { return Apply(EncodeEmfU32(EMR_SELECTOBJECT, handle)); }
 
-bool Canvas::DeleteObject(uint32_t handle) { return State(EncodeEmfU32(EMR_DELETEOBJECT, handle)); }
+bool Canvas::DeleteObject(uint32_t handle) { return Apply(EncodeEmfU32(EMR_DELETEOBJECT, handle)); }
 
 // Canvas: state ---------------------------------------------------------------------------------
 
-bool Canvas::SetMapMode(uint32_t mode) { return State(EncodeEmfU32(EMR_SETMAPMODE, mode)); }
+bool Canvas::SetMapMode(uint32_t mode) { return Apply(EncodeEmfU32(EMR_SETMAPMODE, mode)); }
 bool Canvas::SetWindowOrg(int32_t x, int32_t y) {
-    return State(EncodeEmfPoint(EMR_SETWINDOWORGEX, {x, y}));
+    return Apply(EncodeEmfPoint(EMR_SETWINDOWORGEX, {x, y}));
 }
 bool Canvas::SetWindowExt(int32_t cx, int32_t cy) {
-    return State(EncodeEmfPoint(EMR_SETWINDOWEXTEX, {cx, cy}));
+    return Apply(EncodeEmfPoint(EMR_SETWINDOWEXTEX, {cx, cy}));
 }
 bool Canvas::SetViewportOrg(int32_t x, int32_t y) {
-    return State(EncodeEmfPoint(EMR_SETVIEWPORTORGEX, {x, y}));
+    return Apply(EncodeEmfPoint(EMR_SETVIEWPORTORGEX, {x, y}));
 }
 bool Canvas::SetViewportExt(int32_t cx, int32_t cy) {
-    return State(EncodeEmfPoint(EMR_SETVIEWPORTEXTEX, {cx, cy}));
+    return Apply(EncodeEmfPoint(EMR_SETVIEWPORTEXTEX, {cx, cy}));
 }
-bool Canvas::SetWorldTransform(const XForm& x) { return State(EncodeEmfTransform(x, false, 0)); }
+bool Canvas::SetWorldTransform(const XForm& x) { return Apply(EncodeEmfTransform(x, false, 0)); }
 bool Canvas::ModifyWorldTransform(const XForm& x, uint32_t mode) {
-    return State(EncodeEmfTransform(x, true, mode));
+    return Apply(EncodeEmfTransform(x, true, mode));
 }
-int Canvas::SaveDC() { return State(EncodeEmfBare(EMR_SAVEDC)) ? state_.SaveLevel() : 0; }
+int Canvas::SaveDC() { return Apply(EncodeEmfBare(EMR_SAVEDC)) ? state_.SaveLevel() : 0; }
 bool Canvas::RestoreDC(int32_t n) {
-    return State(EncodeEmfU32(EMR_RESTOREDC, static_cast<uint32_t>(n)));
+    return Apply(EncodeEmfU32(EMR_RESTOREDC, static_cast<uint32_t>(n)));
 }
-bool Canvas::SetBkMode(uint32_t mode) { return State(EncodeEmfU32(EMR_SETBKMODE, mode)); }
-bool Canvas::SetBkColor(uint32_t color) { return State(EncodeEmfU32(EMR_SETBKCOLOR, color)); }
-bool Canvas::SetTextColor(uint32_t color) { return State(EncodeEmfU32(EMR_SETTEXTCOLOR, color)); }
-bool Canvas::SetTextAlign(uint32_t flags) { return State(EncodeEmfU32(EMR_SETTEXTALIGN, flags)); }
+bool Canvas::SetBkMode(uint32_t mode) { return Apply(EncodeEmfU32(EMR_SETBKMODE, mode)); }
+bool Canvas::SetBkColor(uint32_t color) { return Apply(EncodeEmfU32(EMR_SETBKCOLOR, color)); }
+bool Canvas::SetTextColor(uint32_t color) { return Apply(EncodeEmfU32(EMR_SETTEXTCOLOR, color)); }
+bool Canvas::SetTextAlign(uint32_t flags) { return Apply(EncodeEmfU32(EMR_SETTEXTALIGN, flags)); }
 bool Canvas::SetPolyFillMode(uint32_t mode) {
-    return State(EncodeEmfU32(EMR_SETPOLYFILLMODE, mode));
+    return Apply(EncodeEmfU32(EMR_SETPOLYFILLMODE, mode));
 }
-bool Canvas::SetArcDirection(uint32_t dir) { return State(EncodeEmfU32(EMR_SETARCDIRECTION, dir)); }
+bool Canvas::SetArcDirection(uint32_t dir) { return Apply(EncodeEmfU32(EMR_SETARCDIRECTION, dir)); }
 
 }  // namespace platform

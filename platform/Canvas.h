@@ -181,7 +181,7 @@ class Canvas {
     bool PenDraws() const;
 
     // Appends a state record that the replay accepts; nothing when it refuses it.
-    bool State(const std::vector<uint8_t>& record);
+    bool Apply(const std::vector<uint8_t>& record);
     // Appends a drawing record that covers `drawn`; inside a path bracket its device box
     // only adds to the path's.
     bool Draw(const std::vector<uint8_t>& record, const Box& device, const Rect& drawn);
@@ -198,8 +198,9 @@ class Canvas {
     Metafile* target_;
     ReferenceDC dc_;
     DeviceContext state_;
-    bool inPath_ = false;
-    Box pathBox_;  // device units
+    bool inPath_ = false;   // between BeginPath and EndPath
+    bool hasPath_ = false;  // a closed bracket waits to be painted or clipped with
+    Box pathBox_;           // device units
 };
 
 }  // namespace platform

@@ -15,7 +15,7 @@ bool Canvas::MoveTo(int32_t x, int32_t y) {
         at.Add(x, y);
         pathBox_.Add(ToDevice(at));
     }
-    return State(EncodeEmfPoint(EMR_MOVETOEX, {x, y}));
+    return Apply(EncodeEmfPoint(EMR_MOVETOEX, {x, y}));
 }
 
 bool Canvas::LineTo(int32_t x, int32_t y) {
@@ -105,6 +105,7 @@ bool Canvas::PolyPolyline(std::span<const PointL> points, std::span<const uint32
 bool Canvas::BeginPath() {
     // A new bracket drops the path being built, as the system does.
     inPath_ = true;
+    hasPath_ = false;
     pathBox_ = {};
     target_->AppendRecord(EncodeEmfBare(EMR_BEGINPATH), {});
     return true;
@@ -113,6 +114,7 @@ bool Canvas::BeginPath() {
 bool Canvas::EndPath() {
     if (!inPath_) return false;
     inPath_ = false;
+    hasPath_ = true;
     target_->AppendRecord(EncodeEmfBare(EMR_ENDPATH), {});
     return true;
 }
@@ -124,15 +126,17 @@ bool Canvas::CloseFigure() {
 }
 
 bool Canvas::AbortPath() {
-    inPath_ = false;
+    inPath_ = hasPath_ = false;
     pathBox_ = {};
     target_->AppendRecord(EncodeEmfBare(EMR_ABORTPATH), {});
     return true;
 }
 
 bool Canvas::PathPaint(uint32_t iType, bool stroked) {
-    // Painting a path ends its bracket and uses the path up.
+    // Painting a path ends its bracket and uses the path up; without one it fails.
     if (inPath_) EndPath();
+    if (!hasPath_) return false;
+    hasPath_ = false;
     const Rect drawn = Covered(pathBox_, stroked);
     pathBox_ = {};
     target_->AppendRecord(EncodeEmfRect(iType, Inclusive(drawn)), drawn);
@@ -146,6 +150,8 @@ bool Canvas::StrokeAndFillPath() { return PathPaint(EMR_STROKEANDFILLPATH, true)
 bool Canvas::SelectClipPath(uint32_t mode) {
     if (mode < 1 || mode > 5) return false;  // RGN_AND … RGN_COPY
     if (inPath_) EndPath();
+    if (!hasPath_) return false;
+    hasPath_ = false;
     pathBox_ = {};
     target_->AppendRecord(EncodeEmfU32(EMR_SELECTCLIPPATH, mode), {});
     return true;

@@ -188,6 +188,8 @@ TEST(Canvas, RefusedCallsRecordNothing) {
              const int32_t dx[] = {5};
              return c.ExtTextOut(0, 0, 0, nullptr, u"ab", dx);
          }},
+        {"painting without a path", [&] { return c.FillPath(); }},
+        {"clipping without a path", [&] { return c.SelectClipPath(5); }},
         {"clipped text without a rectangle", [&] { return c.ExtTextOut(0, 0, 4, nullptr, u"ab"); }},
     };
     for (const auto& [what, call] : refused) {
