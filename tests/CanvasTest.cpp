@@ -369,7 +369,8 @@ TEST(Canvas, TextAndBitmapsCarryTheirDataAndCoverTheirBoxes) {
     // Without advances the text is measured; centred, its box straddles the point.
     c.SetTextAlign(6 | 24);
     c.ExtTextOut(400, 300, 0, nullptr, u"Width");
-    const EmfExtTextOut centred = ReadEmfExtTextOut(r.Last(r.File(), EMR_EXTTEXTOUTW));
+    const EmfFile withCentred = r.File();
+    const EmfExtTextOut centred = ReadEmfExtTextOut(r.Last(withCentred, EMR_EXTTEXTOUTW));
     EXPECT_TRUE(centred.dx.empty());
     EXPECT_GT(centred.rcl.right - centred.rcl.left, 40);
     EXPECT_NEAR(centred.rcl.left + centred.rcl.right, 800, 1);
@@ -382,7 +383,8 @@ TEST(Canvas, TextAndBitmapsCarryTheirDataAndCoverTheirBoxes) {
     const std::vector<uint8_t> bits = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
     EXPECT_FALSE(c.StretchDIBits({}, bmi, std::span(bits).first(12)));  // rows cut short
     EXPECT_TRUE(c.StretchDIBits({300, 400, 8, 8}, bmi, bits));
-    const EmfRecord rec = r.Last(r.File(), EMR_STRETCHDIBITS);
+    const EmfFile withBitmap = r.File();  // the record views point into it
+    const EmfRecord rec = r.Last(withBitmap, EMR_STRETCHDIBITS);
     const std::optional<EmfDib> dib = ReadEmfDib(rec);
     ASSERT_TRUE(dib.has_value());
     EXPECT_TRUE(dib->bitsComplete);
