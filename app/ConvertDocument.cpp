@@ -33,6 +33,7 @@ TConvertResult WriteDocument(const std::string& OutputFile, const std::string& A
         doc.SetAutoLaunch(false);
         doc.SetCompression(ctFlate);
         doc.SetOnePass(true);
+        if (Options.Workers > 0) doc.SetWorkers(Options.Workers);
         ApplyProtection(Options.Protection, doc);
         doc.BeginDoc();
         Draw(doc);

@@ -9,6 +9,7 @@ TConvertResult RunConversion(const TConvertSettings& Settings, TProgress* Progre
     options.Protection = Settings.Protection;
     options.FailureLineOnStdout = Settings.FailureLineOnStdout;
     options.CJKRules = Settings.CJKRules;
+    options.Workers = Settings.Workers;
     auto run = Settings.English ? ConvertRunEn : ConvertRun;
     return run(Settings.InputFile, Settings.OutputFile, Settings.FontName, Settings.Author,
                Settings.Title, Settings.PageHeight, Settings.PageWidth, Settings.FontSize,

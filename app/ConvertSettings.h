@@ -29,6 +29,9 @@ struct TConvertSettings {
     bool FailureLineOnStdout = true;
     // Double-byte run: no line starts with closing or ends with opening punctuation.
     bool CJKRules = false;
+    // Threads that compress while the book is written (0: one per core); the PDF is the
+    // same whatever the number.
+    int Workers = 0;
 };
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those

@@ -28,6 +28,7 @@ struct TConvertOptions {
     // that reports failures itself turns it off so that nothing is said twice.
     bool FailureLineOnStdout = true;
     bool CJKRules = false;  // Chinese line-break rules in the double-byte run
+    int Workers = 0;        // compressing threads of the document; 0: the number of cores
 };
 
 // An input file that cannot be read raises EFOpenError (UnitCommon.h) before any output
