@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -103,9 +104,21 @@ std::vector<std::string> CarriedStreams(const std::string& pdf) {
     return streams;
 }
 
-// Seconds zlib takes at level 6 on this thread to deflate the streams one by one.
-double FloorSeconds(const std::vector<std::string>& streams) {
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct TFloor {
+    double wall = 0, cpu = 0;
+};
+
+// What zlib takes at level 6 on this thread to deflate the streams one by one, in wall
+// and in processor seconds: on a shared machine only the latter is steady.
+TFloor FloorSeconds(const std::vector<std::string>& streams) {
     std::vector<Bytef> out;
+    const double cpuStart = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& s : streams) {
         uLongf size = compressBound(static_cast<uLong>(s.size()));
@@ -113,7 +126,8 @@ double FloorSeconds(const std::vector<std::string>& streams) {
         compress2(out.data(), &size, reinterpret_cast<const Bytef*>(s.data()),
                   static_cast<uLong>(s.size()), 6);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            ThreadCpuSeconds() - cpuStart};
 }
 
 }  // namespace
@@ -173,12 +187,14 @@ int main(int argc, char** argv) {
     const double budget = 3 * megabytes + 50;
     std::ostringstream pdf;
     pdf << std::ifstream(out, std::ios::binary).rdbuf();
-    const double floor = FloorSeconds(CarriedStreams(pdf.str()));
+    const TFloor floor = FloorSeconds(CarriedStreams(pdf.str()));
     std::printf(
-        "%-28s %6.2f MB %6d pages | wall %6.3f s %6.2f MB/s %6.0f pages/s | cpu %6.3f s | "
-        "peak %5.1f MB (budget %.0f: %s) | floor %6.3f s, ratio %5.2f\n",
+        "%-24s %5.2f MB %5d pages | wall %6.3f s %6.2f MB/s %5.0f pages/s | cpu %6.3f s | "
+        "peak %5.1f MB (budget %.0f: %s) | floor %.3f s (cpu %.3f s) | ratio wall %.2f, "
+        "cpu %.2f\n",
         std::filesystem::path(book).filename().string().c_str(), megabytes, result.Pages, seconds,
         megabytes / seconds, result.Pages / seconds, cpu, peak, budget,
-        peak <= budget ? "ok" : "over", floor, seconds / floor);
+        peak <= budget ? "ok" : "over", floor.wall, floor.cpu, seconds / floor.wall,
+        cpu / floor.cpu);
     return 0;
 }
