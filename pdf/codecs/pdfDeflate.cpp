@@ -13,23 +13,10 @@ constexpr size_t kWindow = 32 * 1024;  // the most a deflate match reaches back
 
 [[noreturn]] void CompressionFailed() { throw ECompressionError("Compression error"); }
 
-int ZLibLevel(TCompressionLevel level) {
-    switch (level) {
-        case TCompressionLevel::clNone:
-            return Z_NO_COMPRESSION;
-        case TCompressionLevel::clFastest:
-            return Z_BEST_SPEED;
-        case TCompressionLevel::clDefault:
-            return 6;  // what Z_DEFAULT_COMPRESSION stands for
-        case TCompressionLevel::clMax:
-            return Z_BEST_COMPRESSION;
-    }
-    CompressionFailed();
-}
-
 // The two header bytes zlib itself writes for a 32 KB window at this level, so a joined
 // stream announces the same level as a single run would.
 void AppendHeader(std::string& out, int level) {
+    if (level == Z_DEFAULT_COMPRESSION) level = 6;  // what zlib takes it for
     unsigned header = (Z_DEFLATED + ((15 - 8) << 4)) << 8;
     const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
     header |= levelFlags << 6;
@@ -77,6 +64,20 @@ std::string DeflateBlock(std::string_view block, std::string_view dictionary, in
 }
 
 }  // namespace
+
+int ZLibLevel(TCompressionLevel level) {
+    switch (level) {
+        case TCompressionLevel::clNone:
+            return Z_NO_COMPRESSION;
+        case TCompressionLevel::clFastest:
+            return Z_BEST_SPEED;
+        case TCompressionLevel::clDefault:
+            return Z_DEFAULT_COMPRESSION;
+        case TCompressionLevel::clMax:
+            return Z_BEST_COMPRESSION;
+    }
+    CompressionFailed();
+}
 
 std::string DeflateBlocks(std::string_view data, TCompressionLevel level, size_t blockSize,
                           platform::TWorkerPool* pool) {

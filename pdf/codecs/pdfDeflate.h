@@ -13,6 +13,9 @@ namespace platform {
 class TWorkerPool;
 }
 
+// The zlib level number of a compression level.
+int ZLibLevel(TCompressionLevel level);
+
 // Data from this size on is deflated in blocks, which can run side by side.
 inline constexpr size_t kBlockDeflateThreshold = 256 * 1024;
 // The block size is fixed, never derived from the number of threads, so that the bytes
