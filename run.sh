@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-arphic-uming fonts-arphic-ukai
   fonts-wqy-microhei fonts-wqy-zenhei fonts-urw-base35 fonts-hanazono
   qpdf poppler-utils mupdf-tools python3 python3-fonttools libtiff-tools libtiff-dev
-  xvfb xauth paps clang-format emf2svg librsvg2-bin
+  xvfb xauth paps clang-format emf2svg librsvg2-bin libfaketime
 )
 
 install_missing() {
@@ -38,10 +38,11 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j"$(nproc)"
 }
 
-# The tests that start threads of their own, for the ThreadSanitizer run. The window's
+# The tests that start threads of their own, for the ThreadSanitizer run (a test whose
+# name ends in "Workers" compresses on worker threads). The window's
 # tests stay out: Qt is not built with -fsanitize=thread, so its own thread pool shows
 # up as races (even the build-time picture tool reports them).
-TSAN_TESTS='ConcurrentLookupsAgree|ManyLinesOnSeveralThreads'
+TSAN_TESTS='ConcurrentLookupsAgree|ManyLinesOnSeveralThreads|Workers'
 
 install_missing
 case "$mode" in
@@ -60,7 +61,7 @@ case "$mode" in
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
        ctest --output-on-failure -j"$(nproc)")
     # ThreadSanitizer: only the tests that run threads (the font registry and code page
-    # caches under concurrent lookups).
+    # caches under concurrent lookups, the compression workers).
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DFOLIMER_WERROR=ON -DFOLIMER_TSAN=ON \
       -DFOLIMER_GUI=OFF >/dev/null
     cmake --build build-tsan -j"$(nproc)" --target vellary_tests

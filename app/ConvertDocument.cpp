@@ -36,6 +36,7 @@ TConvertResult WriteDocument(const std::string& OutputFile, const std::string& A
         doc.SetAutoLaunch(false);
         doc.SetCompression(ctFlate);
         doc.SetOnePass(true);
+        if (Options.Workers > 0) doc.SetWorkers(Options.Workers);
         ApplyProtection(Options.Protection, doc);
         // Read before BeginDoc makes the file, so that a bad picture leaves nothing.
         std::optional<TBookCover> cover;

@@ -13,6 +13,7 @@ TConvertResult RunConversion(const TConvertSettings& Settings, TProgress* Progre
     options.Cover = CoverPathFor(Settings.Cover, Settings.InputFile).string();
     options.Bookmarks = Settings.Bookmarks;
     options.Unwrap = Settings.Unwrap;
+    options.Workers = Settings.Workers;
     auto run = Settings.English ? ConvertRunEn : ConvertRun;
     return run(Settings.InputFile, Settings.OutputFile, Settings.FontName, Settings.Author,
                Settings.Title, Settings.PageHeight, Settings.PageWidth, Settings.FontSize,

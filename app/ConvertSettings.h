@@ -36,6 +36,9 @@ struct TConvertSettings {
     bool Bookmarks = true;
     // Both runs: the lines of hard-wrapped paragraphs are joined before layout.
     TUnwrapMode Unwrap = TUnwrapMode::Off;
+    // Threads that compress while the book is written (0: one per core); the PDF is the
+    // same whatever the number.
+    int Workers = 0;
 };
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those

@@ -1,17 +1,24 @@
-// Converts one book and reports the input rate, the page rate and the process's peak
-// memory; or writes a generated Chinese book of a given size. One book per process, so the
-// peak memory is that book's.
+// Converts one book and reports the input rate, the page rate, the process's peak memory
+// and the ratio of the time to the floor: what zlib alone needs, at level 6 on one core,
+// to deflate the bytes the PDF must carry (its page contents and font programs, read back
+// from the output and inflated). Or writes a generated Chinese book of a given size. One
+// book per process, so the peak memory is that book's.
 //
-//   bench_convert [--english] BOOK [OUT.pdf]
+//   bench_convert [--english] [--workers N] BOOK [OUT.pdf]
 //   bench_convert --generate MEGABYTES OUT.gbk.txt OUT.utf8.txt
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ConvertSettings.h"
 #include "platform/CodePages.h"
@@ -56,17 +63,94 @@ int Generate(double megabytes, const std::string& gbkPath, const std::string& ut
     return 0;
 }
 
+std::string Inflate(const std::string& data) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    std::string out;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        char buffer[1 << 16];
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return out;
+}
+
+// The page contents and font programs of a PDF we wrote, inflated: each object starts on
+// its own line as "N 0 obj", its dictionary holds "/Length N", font programs "/Length1".
+std::vector<std::string> CarriedStreams(const std::string& pdf) {
+    std::set<long> contents;
+    for (size_t at = 0; (at = pdf.find("/Contents [", at)) != std::string::npos; ++at)
+        contents.insert(std::strtol(pdf.c_str() + at + 11, nullptr, 10));
+    std::vector<std::string> streams;
+    for (size_t at = 0; (at = pdf.find(" 0 obj\r\n", at)) != std::string::npos; ++at) {
+        const size_t line = pdf.rfind('\n', at);
+        const long number = std::strtol(pdf.c_str() + line + 1, nullptr, 10);
+        const size_t end = pdf.find("endobj", at);
+        const size_t stream = pdf.find(">>\r\nstream\r\n", at);
+        if (stream == std::string::npos || stream > end) continue;
+        const std::string dict = pdf.substr(at, stream - at);
+        const size_t length = dict.find("/Length ");
+        const bool font = dict.find("/Length1 ") != std::string::npos;
+        if (length == std::string::npos || (!font && contents.count(number) == 0)) continue;
+        const size_t size = std::strtoul(dict.c_str() + length + 8, nullptr, 10);
+        streams.push_back(Inflate(pdf.substr(stream + 12, size)));
+    }
+    return streams;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct TFloor {
+    double wall = 0, cpu = 0;
+};
+
+// What zlib takes at level 6 on this thread to deflate the streams one by one, in wall
+// and in processor seconds: on a shared machine only the latter is steady.
+TFloor FloorSeconds(const std::vector<std::string>& streams) {
+    std::vector<Bytef> out;
+    const double cpuStart = ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& s : streams) {
+        uLongf size = compressBound(static_cast<uLong>(s.size()));
+        out.resize(size);
+        compress2(out.data(), &size, reinterpret_cast<const Bytef*>(s.data()),
+                  static_cast<uLong>(s.size()), 6);
+    }
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            ThreadCpuSeconds() - cpuStart};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--generate")
         return Generate(std::atof(argv[2]), argv[3], argv[4]);
     int arg = 1;
-    const bool english = argc > 1 && std::string(argv[1]) == "--english";
-    if (english) ++arg;
+    bool english = false;
+    int workers = 0;
+    for (; arg < argc; ++arg) {
+        const std::string a = argv[arg];
+        if (a == "--english") {
+            english = true;
+        } else if (a == "--workers" && arg + 1 < argc) {
+            workers = std::atoi(argv[++arg]);
+        } else {
+            break;
+        }
+    }
     if (arg >= argc) {
         std::fprintf(stderr,
-                     "usage: bench_convert [--english] BOOK [OUT.pdf]\n"
+                     "usage: bench_convert [--english] [--workers N] BOOK [OUT.pdf]\n"
                      "       bench_convert --generate MEGABYTES OUT.gbk.txt OUT.utf8.txt\n");
         return 2;
     }
@@ -83,6 +167,7 @@ int main(int argc, char** argv) {
     settings.InputFile = book;
     settings.OutputFile = out;
     settings.English = english;
+    settings.Workers = workers;
     const TConvertResult result = RunConversion(settings);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -100,11 +185,16 @@ int main(int argc, char** argv) {
     };
     const double cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     const double budget = 3 * megabytes + 50;
+    std::ostringstream pdf;
+    pdf << std::ifstream(out, std::ios::binary).rdbuf();
+    const TFloor floor = FloorSeconds(CarriedStreams(pdf.str()));
     std::printf(
-        "%-32s %6.2f MB %6d pages | wall %6.3f s %6.2f MB/s %6.0f pages/s | cpu %6.3f s "
-        "%6.2f MB/s | peak %5.1f MB (budget %.0f: %s)\n",
+        "%-24s %5.2f MB %5d pages | wall %6.3f s %6.2f MB/s %5.0f pages/s | cpu %6.3f s | "
+        "peak %5.1f MB (budget %.0f: %s) | floor %.3f s (cpu %.3f s) | ratio wall %.2f, "
+        "cpu %.2f\n",
         std::filesystem::path(book).filename().string().c_str(), megabytes, result.Pages, seconds,
-        megabytes / seconds, result.Pages / seconds, cpu, megabytes / cpu, peak, budget,
-        peak <= budget ? "ok" : "over");
+        megabytes / seconds, result.Pages / seconds, cpu, peak, budget,
+        peak <= budget ? "ok" : "over", floor.wall, floor.cpu, seconds / floor.wall,
+        cpu / floor.cpu);
     return 0;
 }

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Conversion speed and peak memory on the corpus books and a generated 20 MB Chinese book,
-# and the time of paps (text to PostScript through Pango) on the same UTF-8 book.
+# each against the floor (zlib level 6 on one core over the page contents and font programs
+# of the book's own PDF); a batch of 8 books with --jobs 2 against --jobs 1; and the time
+# of paps (text to PostScript through Pango) on the same UTF-8 book.
 #   bench/run_bench.sh BUILD_DIR        (bash run.sh bench builds BUILD_DIR optimised first)
-# Goals: 20 MB/s of GBK input on one core; peak memory under 3 x input + 50 MB.
+# Goals: within 1.5 x the floor; 20 MB/s of GBK input; peak memory under 3 x input + 50 MB.
 set -euo pipefail
 build="${1:?usage: bench/run_bench.sh BUILD_DIR}"
 bench="$(cd "$build" && pwd)/bench/bench_convert"
+cli="$(cd "$build" && pwd)/app/cli/folimer-cli"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 corpus="$root/../shared/corpus/txt"
-[ -x "$bench" ] || { echo "no $bench: build the tree first" >&2; exit 1; }
+[ -x "$bench" ] && [ -x "$cli" ] || { echo "no $bench or $cli: build the tree first" >&2; exit 1; }
+# A fixed clock, so that two runs write the same bytes (the date and the file identifier).
+faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -35,7 +40,38 @@ else
 fi
 "$bench" generated-20mb.gbk.txt out.pdf
 "$bench" generated-20mb.utf8.txt out.pdf
+echo "the same with one thread (--workers 1):"
+[ -d "$corpus" ] && "$bench" --workers 1 "$corpus/sanguoyanyi.gbk.txt" out.pdf
+"$bench" --workers 1 generated-20mb.gbk.txt out.pdf
 
+echo
+echo "batch of 8 Chinese books, folimer-cli --jobs 2 against --jobs 1 (fixed clock)"
+mkdir -p batch
+for mb in 0.5 1 1.5 2 2.5 3; do
+  "$bench" --generate "$mb" "batch/generated-${mb}mb.txt" /dev/null
+done
+if [ -d "$corpus" ]; then
+  cp "$corpus/sanguoyanyi.gbk.txt" "$corpus/sanguoyanyi.utf8.txt" batch/
+else
+  "$bench" --generate 1.2 batch/generated-a.txt /dev/null
+  "$bench" --generate 1.7 batch/generated-b.txt /dev/null
+fi
+batch() {  # batch JOBS: converts the batch into batch-out, prints the wall time
+  rm -rf batch-out
+  seconds env FAKETIME="2026-01-01 00:00:00" LD_PRELOAD="$faketime" \
+    "$cli" --jobs "$1" --output-dir batch-out batch/*.txt
+}
+if [ -f "$faketime" ]; then
+  one=$(batch 1); mv batch-out batch-one
+  two=$(batch 2)
+  if diff -r batch-one batch-out >/dev/null; then same="the same"; else same="DIFFERENT"; fi
+  awk -v a="$one" -v b="$two" -v s="$same" 'BEGIN {
+    printf "--jobs 1: %.3f s, --jobs 2: %.3f s, speed-up %.2f x; the 8 PDFs are %s\n", a, b, a / b, s }'
+else
+  echo "libfaketime is not installed: no batch comparison"
+fi
+
+echo
 # paps reads UTF-8 only and writes PostScript; the same book, the same face and size.
 if [ -f "$corpus/sanguoyanyi.utf8.txt" ]; then
   book="$corpus/sanguoyanyi.utf8.txt"

@@ -12,10 +12,12 @@
 #include "pdf/PDFNames.h"
 #include "pdf/PDFOutlines.h"
 #include "pdf/PDFPage.h"
+#include "pdf/codecs/pdfDeflate.h"
 #include "pdf/codecs/pdfMD5.h"
 #include "platform/Random.h"
 #include "platform/ReplacingFile.h"
 #include "platform/Shell.h"
+#include "platform/WorkerPool.h"
 
 // The output: a file or a memory buffer, counting every byte so that object offsets come
 // from the count and are never recomputed. The file is written beside FileName and takes
@@ -95,7 +97,8 @@ TPDFDocument::TPDFDocument()
       actions_(std::make_unique<TPDFActions>(this)),
       acroForm_(std::make_unique<TPDFAcroForm>(this)),
       outlines_(std::make_unique<TPDFOutlines>(this)),
-      names_(std::make_unique<TPDFNames>(this)) {
+      names_(std::make_unique<TPDFNames>(this)),
+      workers_(platform::CoreCount()) {
     docInfo_.CreationDate = platform::Now();
 }
 
@@ -139,6 +142,11 @@ void TPDFDocument::SetOnePass(bool v) {
     RefuseWhileGenerating();
     onePass_ = v;
 }
+void TPDFDocument::SetWorkers(int v) {
+    RefuseWhileGenerating();
+    workers_ = v < 1 ? 1 : v;
+    if (pool_ && pool_->Threads() != workers_ - 1) pool_.reset();
+}
 void TPDFDocument::SetVersion(TPDFVersion v) {
     version_ = v;
     if (v == v13) keyLength_ = kl40;
@@ -172,6 +180,7 @@ void TPDFDocument::WriteString(std::string_view text, bool lineEnd) {
 }
 
 void TPDFDocument::StartObj(int& number) {
+    FinishPendingPage();
     if (number < 1) number = AllocObjectNumber();
     if (number > objectCounter_) throw TPDFException("Out of range");
     if (!output_) throw TPDFException("Generation PDF file not activated");
@@ -242,7 +251,41 @@ void TPDFDocument::WriteStreamData(int objectNumber, std::string data) {
 }
 void TPDFDocument::EndStream() { WriteString("endstream", true); }
 
+platform::TWorkerPool* TPDFDocument::Pool() {
+    if (workers_ < 2) return nullptr;
+    if (!pool_) pool_ = std::make_unique<platform::TWorkerPool>(workers_ - 1);
+    return pool_.get();
+}
+
+std::string TPDFDocument::DeflateStream(std::string_view data, TCompressionLevel level) {
+    // BeginDoc made the pool; a worker thread calling this only reads it.
+    return DeflateStreamData(data, level, workers_ > 1 ? pool_.get() : nullptr);
+}
+
+std::future<void> TPDFDocument::SubmitWork(std::function<void()> task) {
+    platform::TWorkerPool* pool = Pool();
+    if (!pool) throw TPDFException("No worker to run the task");
+    return pool->Submit(std::move(task));
+}
+
+void TPDFDocument::SaveInTurn(TPDFPage& page) {
+    FinishPendingPage();
+    page.BeginSave(compression_ == ctFlate && workers_ > 1);
+    pendingPage_ = &page;
+}
+
+void TPDFDocument::FinishPendingPage() {
+    if (!pendingPage_) return;
+    TPDFPage* page = pendingPage_;
+    pendingPage_ = nullptr;  // its own objects start here too
+    page->FinishSave();
+}
+
 void TPDFDocument::Reset() {
+    if (pendingPage_) {
+        pendingPage_->DropPendingContent();
+        pendingPage_ = nullptr;
+    }
     objectCounter_ = 0;
     docInfo_.ObjectNumber = 0;
     pagesObjectNumber_ = 0;
@@ -285,6 +328,7 @@ void TPDFDocument::BeginDoc() {
     RefuseWhileGenerating();
     Reset();
     ComputeFileID();
+    Pool();
     permissionFlags_ = PermissionFlagsFor(protectionOptions_, keyLength_);
     if (protectionEnabled_) {
         ownerEntry_ = OwnerEntryFor(ownerPassword_, userPassword_, keyLength_);
@@ -307,7 +351,7 @@ void TPDFDocument::BeginDoc() {
 void TPDFDocument::NewPage() {
     if (!generating_) throw TPDFException("Generation PDF file not activated");
     currentPage_->CloseCanvas();
-    if (onePass_) currentPage_->SavePage();
+    if (onePass_) SaveInTurn(*currentPage_);
     currentPage_ = pages_->Add();
     currentPage_->CreateCanvas();
 }
@@ -343,6 +387,7 @@ void TPDFDocument::Abort() {
 
 void TPDFDocument::Save() {
     currentPage_->CloseCanvas();
+    FinishPendingPage();
     if (onePass_) currentPage_->SavePage();
     WriteInfo();
     PrepareActions();

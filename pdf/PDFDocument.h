@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "pdf/PDFPage.h"
 #include "pdf/PDFSecurity.h"
 #include "pdf/PDFTypes.h"
+#include "pdf/codecs/pdfZLib.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 
@@ -22,6 +25,9 @@ class TPDFAcroForm;
 class TPDFRadioField;
 class TPDFOutlines;
 class TPDFNames;
+namespace platform {
+class TWorkerPool;
+}
 
 class TPDFDocInfo {
   public:
@@ -109,6 +115,12 @@ class TPDFDocument {
     void SetEmulateStandardFont(bool v);
     bool ReDrawEMFFile() const { return reDrawEMFFile_; }
     void SetReDrawEMFFile(bool v) { reDrawEMFFile_ = v; }
+    // Threads that may compress for this document, the caller's own included: with 2 or
+    // more, one-pass pages have their contents deflated while the next page is laid out
+    // and large streams are deflated in blocks side by side. The file's bytes are the same
+    // for every value. Defaults to the number of cores; refused while generating.
+    int Workers() const { return workers_; }
+    void SetWorkers(int v);
 
     // Public state.
     bool Generating() const { return generating_; }
@@ -129,6 +141,11 @@ class TPDFDocument {
     // Writes a stream whose dictionary has just been closed: "stream", the data (encrypted
     // under the object's own number while protection is on), CR LF, "endstream", "endobj".
     void WriteStreamData(int objectNumber, std::string data);
+    // Deflates the data of a stream object at the level its kind calls for: every stream
+    // the document writes is compressed here (DeflateStreamData on the document's workers).
+    std::string DeflateStream(std::string_view data, TCompressionLevel level);
+    // Runs the task on a worker thread (there is one whenever Workers() > 1).
+    std::future<void> SubmitWork(std::function<void()> task);
     int ObjectCount() const { return objectCounter_; }
     int PagesObjectNumber() const { return pagesObjectNumber_; }
     const std::string& FileID() const { return fileID_; }
@@ -190,6 +207,9 @@ class TPDFDocument {
     void WriteEncryptDictionary();
     void WriteXRefAndTrailer();
     void RefuseWhileGenerating() const;
+    void SaveInTurn(TPDFPage& page);
+    void FinishPendingPage();
+    platform::TWorkerPool* Pool();
 
     bool autoLaunch_ = false;
     std::string fileName_;
@@ -238,4 +258,10 @@ class TPDFDocument {
     TPDFOwnerEntry ownerEntry_{};
     TPDFFileKey encryptionKey_{};
     platform::ReferenceDC referenceDC_;
+    int workers_;
+    // A one-pass page whose content stream and page object are still to be written; they
+    // come before any other object.
+    TPDFPage* pendingPage_ = nullptr;
+    // Last, so that it goes first: its threads end before what their tasks touch.
+    std::unique_ptr<platform::TWorkerPool> pool_;
 };

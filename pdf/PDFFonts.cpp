@@ -6,7 +6,6 @@
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFStandardFonts.h"
-#include "pdf/codecs/pdfZLib.h"
 #include "pdf/fonts/pdfMisc.h"
 #include "pdf/fonts/pdfttf.h"
 #include "pdf/fonts/pdfttfcodes.h"
@@ -203,7 +202,7 @@ void TPDFFont::WriteStandard(TPDFDocument& doc) {
 }
 
 int TPDFFont::WriteFontProgram(TPDFDocument& doc, const std::string& program) {
-    std::string data = DeflateString(program, TCompressionLevel::clMax);
+    std::string data = doc.DeflateStream(program, TCompressionLevel::clMax);
     int n = -1;
     doc.StartObj(n);
     doc.WriteString("/Filter /FlateDecode /Length " + std::to_string(data.size()) + " /Length1 " +
@@ -300,7 +299,7 @@ void TPDFFont::WriteUnicode(TPDFDocument& doc) {
 
     std::string cmap;
     UnicodeData->WriteToUnicode(ResourceName, cmap);
-    std::string data = DeflateString(cmap, TCompressionLevel::clDefault);
+    std::string data = doc.DeflateStream(cmap, TCompressionLevel::clDefault);
     int toUnicode = -1;
     doc.StartObj(toUnicode);
     doc.WriteString("/Filter /FlateDecode /Length " + std::to_string(data.size()), true);

@@ -10,7 +10,6 @@
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFPage.h"
-#include "pdf/codecs/pdfZLib.h"
 
 namespace {
 
@@ -162,19 +161,14 @@ void TPDFNames::WriteEmbeddedFile(TEmbedFileRecord& file) {
     };
     std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.FilePath.c_str(), "rb"));
     if (!in) fail(errno);
-    std::string deflated;
-    size_t size = 0;
-    {
-        TCompressionStream z(TCompressionLevel::clMax, deflated);
-        char buffer[1 << 16];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
-            z.Write(buffer, n);
-            size += n;
-        }
-        if (std::ferror(in.get())) fail(errno ? errno : EIO);
-        z.Finish();
-    }
+    std::string content;
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) content.append(buffer, n);
+    if (std::ferror(in.get())) fail(errno ? errno : EIO);
+    const size_t size = content.size();
+    std::string deflated = doc.DeflateStream(content, TCompressionLevel::clMax);
+    std::string().swap(content);
 
     int stream = doc.AllocObjectNumber();
     doc.StartObj(stream);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <numbers>
@@ -43,6 +44,14 @@ class TPDFPage {
     void CloseCanvas();
     void FreeCanvas();
     void SavePage();
+    // SavePage in two halves, so that the content can be deflated on the document's worker
+    // while the next page is laid out. BeginSave numbers the page's objects, writes its
+    // annotations and resources and hands the content over; FinishSave writes the content
+    // stream and the page object, which must come next in the file.
+    void BeginSave(bool onWorker);
+    void FinishSave();
+    // Waits for the content handed to the worker, if any, and drops it (Abort).
+    void DropPendingContent();
 
     // Geometry (device units <-> points).
     double ToPdfX(double x);
@@ -254,6 +263,7 @@ class TPDFPage {
     void CreateLinkAt(double l, double width, double y, const std::string& url);
 
     void WriteContentStream(int number);
+    void StartContent(bool onWorker);
     // One path or state operator: closes an open text object first.
     void GraphicsOp(std::string_view op, std::initializer_list<TPDFOperand> operands = {}) {
         EndText();
@@ -262,6 +272,10 @@ class TPDFPage {
     void Paint(std::string_view op);
 
     TPDFContentLines content_;
+    // The content text on its way into the stream: deflated (when the document compresses)
+    // by BeginSave, or by the worker until contentReady_ is ready.
+    std::string contentData_;
+    std::future<void> contentReady_;
     bool procSetText_ = false;
     bool procSetImageB_ = false;
     bool procSetImageC_ = false;

@@ -4,24 +4,51 @@
 #include "pdf/PDFFonts.h"
 #include "pdf/PDFImages.h"
 #include "pdf/PDFPage.h"
-#include "pdf/codecs/pdfZLib.h"
+
+// Takes the content text out of the page and, when the document compresses, deflates it:
+// here, or on the document's worker while the caller goes on with the next page.
+void TPDFPage::StartContent(bool onWorker) {
+    TPDFDocument& doc = *Document;
+    contentData_ = content_.Text();
+    content_.Clear();
+    if (doc.Compression() != ctFlate) return;
+    if (onWorker) {
+        contentReady_ = doc.SubmitWork([this, &doc] {
+            contentData_ = doc.DeflateStream(contentData_, TCompressionLevel::clDefault);
+        });
+    } else {
+        contentData_ = doc.DeflateStream(contentData_, TCompressionLevel::clDefault);
+    }
+}
 
 void TPDFPage::WriteContentStream(int number) {
     TPDFDocument& doc = *Document;
-    std::string text = content_.Text();
-    content_.Clear();
-    if (doc.Compression() == ctFlate) {
-        text = DeflateString(text, TCompressionLevel::clDefault);
-        doc.WriteString("/Length " + std::to_string(text.size()), true);
-        doc.WriteString("/Filter /FlateDecode", true);
-    } else {
-        doc.WriteString("/Length " + std::to_string(text.size()), true);
-    }
+    if (contentReady_.valid()) contentReady_.get();  // raises what the worker raised
+    std::string data = std::move(contentData_);
+    contentData_.clear();
+    doc.WriteString("/Length " + std::to_string(data.size()), true);
+    if (doc.Compression() == ctFlate) doc.WriteString("/Filter /FlateDecode", true);
     doc.EndDict();
-    doc.WriteStreamData(number, std::move(text));
+    doc.WriteStreamData(number, std::move(data));
+}
+
+void TPDFPage::DropPendingContent() {
+    if (contentReady_.valid()) {
+        try {
+            contentReady_.get();
+        } catch (...) {
+            // The document is being abandoned; what failed no longer matters.
+        }
+    }
+    std::string().swap(contentData_);
 }
 
 void TPDFPage::SavePage() {
+    BeginSave(false);
+    FinishSave();
+}
+
+void TPDFPage::BeginSave(bool onWorker) {
     TPDFDocument& doc = *Document;
     for (int i = saveDepth_; i > 1; --i) GRestore();
 
@@ -66,7 +93,11 @@ void TPDFPage::SavePage() {
     }
     doc.EndDict();
     doc.EndObj();
+    StartContent(onWorker);
+}
 
+void TPDFPage::FinishSave() {
+    TPDFDocument& doc = *Document;
     if (IsFormPage) {
         int on = ObjectNumber;
         doc.StartObj(on);

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "BookCover.h"
+#include "BatchRun.h"
 #include "ConvertSettings.h"
 #include "ProtectionOptions.h"
 #include "UnitProfiles.h"
 #include "platform/ReplacingFile.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 
 namespace {
 
@@ -26,33 +28,9 @@ struct TCliSettings {
     TConvertSettings Convert;
     std::string OutputDir = kDefaultOutputDir;
     std::vector<std::string> Files;
-    bool TitleGiven = false;  // --title, even empty, keeps the file name out of the title
-    bool Verbose = false;     // say what encoding each book was read in
-};
-
-// A bar on the terminal, redrawn only when the percentage changes.
-class TTerminalProgress : public TProgress {
-  public:
-    explicit TTerminalProgress(std::string label) : label_(std::move(label)) { Draw(0); }
-    ~TTerminalProgress() override { std::fputc('\n', stderr); }
-    void SetPercent(int percent) override {
-        if (percent != shown_) Draw(percent);
-    }
-
-  private:
-    void Draw(int percent) {
-        constexpr int kWidth = 30;
-        const int clamped = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-        const int filled = clamped * kWidth / 100;
-        std::string bar(static_cast<size_t>(filled), '#');
-        bar.append(static_cast<size_t>(kWidth - filled), '.');
-        std::fprintf(stderr, "\r[%s] %3d%%  %s", bar.c_str(), clamped, label_.c_str());
-        std::fflush(stderr);
-        shown_ = percent;
-    }
-
-    std::string label_;
-    int shown_ = -1;
+    bool TitleGiven = false;           // --title, even empty, keeps the file name out of the title
+    bool Verbose = false;              // say what encoding each book was read in
+    int Jobs = platform::CoreCount();  // books converted at once
 };
 
 // Interrupted, the program takes the file it was writing with it, so that the output name
@@ -112,44 +90,38 @@ class TBatchOutputs {
     std::map<std::string, std::string> writers_;
 };
 
-bool ConvertOne(const TCliSettings& settings, const std::string& input, bool showProgress,
-                TBatchOutputs& outputs) {
+// Converts one book whose output the batch has claimed; says nothing itself, so that books
+// converted side by side do not mix their lines.
+TBookOutcome ConvertOne(const TCliSettings& settings, const std::string& input, TProgress* progress,
+                        int workers) {
     TConvertSettings file = settings.Convert;
     file.InputFile = input;
     if (!settings.TitleGiven) file.Title = TitleFromFileName(input);
     file.OutputFile = OutputNameFor(settings.OutputDir, input);
+    file.Workers = workers;
     // The run's own failure line would say it a second time, without our name.
     file.FailureLineOnStdout = false;
     const std::string& output = file.OutputFile;
-    const std::string earlier = outputs.Claim(output, input);
-    if (!earlier.empty()) {
-        std::fprintf(stderr, "folimer-cli: %s was not converted: its output %s is that of %s\n",
-                     input.c_str(), output.c_str(), earlier.c_str());
-        return false;
-    }
-    std::unique_ptr<TTerminalProgress> bar;
-    if (showProgress) bar = std::make_unique<TTerminalProgress>(input);
     TConvertResult result;
     try {
-        result = RunConversion(file, bar.get());
+        result = RunConversion(file, progress);
     } catch (const std::exception& e) {
         result.Ok = false;
         result.Message = e.what();
     }
-    bar.reset();
+    TBookOutcome outcome;
     if (settings.Verbose && !result.Encoding.Source.empty())
-        std::fprintf(stderr, "folimer-cli: %s: %s\n", input.c_str(),
-                     DescribeGuess(result.Encoding).c_str());
+        outcome.Err += "folimer-cli: " + input + ": " + DescribeGuess(result.Encoding) + "\n";
     if (!result.Ok) {
-        std::fprintf(stderr, "folimer-cli: %s was not converted: %s\n", input.c_str(),
-                     result.Message.c_str());
-        return false;
+        outcome.Err += "folimer-cli: " + input + " was not converted: " + result.Message + "\n";
+        return outcome;
     }
     for (const std::string& w : result.Warnings)
-        std::fprintf(stderr, "folimer-cli: warning: %s: %s\n", input.c_str(), w.c_str());
-    std::printf("%s: %d page%s\n", output.c_str(), result.Pages, result.Pages == 1 ? "" : "s");
-    std::fflush(stdout);
-    return true;
+        outcome.Err += "folimer-cli: warning: " + input + ": " + w + "\n";
+    outcome.Out = output + ": " + std::to_string(result.Pages) + " page" +
+                  (result.Pages == 1 ? "" : "s") + "\n";
+    outcome.Ok = true;
+    return outcome;
 }
 
 // Fills what a profile carries, as the window loads it, except the fields given on the
@@ -291,6 +263,12 @@ int main(int argc, char** argv) {
             "");
     app.add_flag("--verbose", settings.Verbose,
                  "Say for each file which encoding it was read in and how sure detection was");
+    app.add_option("--jobs", settings.Jobs,
+                   "Books converted at once (default: the number of cores); each PDF is the "
+                   "same as one converted alone")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
     TCliProtection protection;
     protection.AddTo(app);
     app.add_option("files", settings.Files, "Text files to convert")->required()->type_name("FILE");
@@ -342,11 +320,26 @@ int main(int argc, char** argv) {
     }
 
     RemoveTemporariesOnSignals();
-    const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+    // Outputs are claimed in the order given, so which of two clashing books is refused
+    // does not depend on which one a job reached first.
     int failed = 0;
     TBatchOutputs outputs;
-    for (const std::string& file : settings.Files)
-        if (!ConvertOne(settings, file, showProgress, outputs)) ++failed;
+    std::vector<std::string> books;
+    for (const std::string& input : settings.Files) {
+        const std::string output = OutputNameFor(settings.OutputDir, input);
+        const std::string earlier = outputs.Claim(output, input);
+        if (earlier.empty()) {
+            books.push_back(input);
+            continue;
+        }
+        std::fprintf(stderr, "folimer-cli: %s was not converted: its output %s is that of %s\n",
+                     input.c_str(), output.c_str(), earlier.c_str());
+        ++failed;
+    }
+    failed += RunBatch(books.size(), settings.Jobs, ::isatty(STDERR_FILENO) == 1, books,
+                       [&](size_t i, TProgress* progress, int workers) {
+                           return ConvertOne(settings, books[i], progress, workers);
+                       });
     if (failed > 0 && settings.Files.size() > 1)
         std::fprintf(stderr, "folimer-cli: %d of %zu files were not converted\n", failed,
                      settings.Files.size());

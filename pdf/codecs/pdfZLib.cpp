@@ -6,26 +6,14 @@
 #include <array>
 #include <climits>
 
+#include "pdfDeflate.h"
+
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
 
 [[noreturn]] void InvalidOperation() { throw ECompressionError("Invalid stream operation"); }
 [[noreturn]] void CompressionFailed() { throw ECompressionError("Compression error"); }
-
-int ZLibLevel(TCompressionLevel level) {
-    switch (level) {
-        case TCompressionLevel::clNone:
-            return Z_NO_COMPRESSION;
-        case TCompressionLevel::clFastest:
-            return Z_BEST_SPEED;
-        case TCompressionLevel::clDefault:
-            return Z_DEFAULT_COMPRESSION;
-        case TCompressionLevel::clMax:
-            return Z_BEST_COMPRESSION;
-    }
-    CompressionFailed();
-}
 
 }  // namespace
 

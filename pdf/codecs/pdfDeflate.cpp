@@ -1,0 +1,120 @@
+#include "pdf/codecs/pdfDeflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/WorkerPool.h"
+
+namespace {
+
+constexpr size_t kWindow = 32 * 1024;  // the most a deflate match reaches back
+
+[[noreturn]] void CompressionFailed() { throw ECompressionError("Compression error"); }
+
+// The two header bytes zlib itself writes for a 32 KB window at this level, so a joined
+// stream announces the same level as a single run would.
+void AppendHeader(std::string& out, int level) {
+    if (level == Z_DEFAULT_COMPRESSION) level = 6;  // what zlib takes it for
+    unsigned header = (Z_DEFLATED + ((15 - 8) << 4)) << 8;
+    const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    header |= levelFlags << 6;
+    header += 31 - header % 31;
+    out.push_back(static_cast<char>(header >> 8));
+    out.push_back(static_cast<char>(header & 0xFF));
+}
+
+// Raw deflate of one block, primed with the dictionary; the last block is final, the
+// others end with a sync flush so that the next block starts on a byte boundary.
+std::string DeflateBlock(std::string_view block, std::string_view dictionary, int level,
+                         bool last) {
+    z_stream zs{};
+    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        CompressionFailed();
+    struct End {
+        z_stream& s;
+        ~End() { deflateEnd(&s); }
+    } end{zs};
+    if (!dictionary.empty() &&
+        deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(dictionary.data()),
+                             static_cast<uInt>(dictionary.size())) != Z_OK)
+        CompressionFailed();
+    std::string out(deflateBound(&zs, static_cast<uLong>(block.size())) + 16, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+    zs.avail_in = static_cast<uInt>(block.size());
+    size_t produced = 0;
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    for (;;) {
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        zs.avail_out = static_cast<uInt>(out.size() - produced);
+        const int rc = deflate(&zs, flush);
+        produced = out.size() - zs.avail_out;
+        if (rc == Z_STREAM_ERROR) CompressionFailed();
+        const bool done = last ? rc == Z_STREAM_END : zs.avail_in == 0 && zs.avail_out > 0;
+        if (done) break;
+        if (zs.avail_out == 0) {
+            out.resize(out.size() * 2);
+        } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            CompressionFailed();
+        }
+    }
+    out.resize(produced);
+    return out;
+}
+
+}  // namespace
+
+int ZLibLevel(TCompressionLevel level) {
+    switch (level) {
+        case TCompressionLevel::clNone:
+            return Z_NO_COMPRESSION;
+        case TCompressionLevel::clFastest:
+            return Z_BEST_SPEED;
+        case TCompressionLevel::clDefault:
+            return Z_DEFAULT_COMPRESSION;
+        case TCompressionLevel::clMax:
+            return Z_BEST_COMPRESSION;
+    }
+    CompressionFailed();
+}
+
+std::string DeflateBlocks(std::string_view data, TCompressionLevel level, size_t blockSize,
+                          platform::TWorkerPool* pool) {
+    if (blockSize == 0) CompressionFailed();
+    const int z = ZLibLevel(level);
+    const size_t count = std::max<size_t>(1, (data.size() + blockSize - 1) / blockSize);
+    std::vector<std::string> blocks(count);
+    std::vector<uLong> checks(count);
+    platform::ParallelFor(pool, count, [&](size_t k) {
+        const size_t start = k * blockSize;
+        const std::string_view block = data.substr(std::min(start, data.size()), blockSize);
+        const size_t from = start > kWindow ? start - kWindow : 0;
+        const std::string_view dictionary = data.substr(from, start - from);
+        blocks[k] = DeflateBlock(block, dictionary, z, k + 1 == count);
+        checks[k] = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(block.data()),
+                            static_cast<uInt>(block.size()));
+    });
+    size_t total = 6;
+    for (const std::string& b : blocks) total += b.size();
+    std::string out;
+    out.reserve(total);
+    AppendHeader(out, z);
+    uLong check = adler32(0, nullptr, 0);
+    for (size_t k = 0; k < count; ++k) {
+        out += blocks[k];
+        std::string().swap(blocks[k]);
+        const size_t length =
+            std::min(blockSize, data.size() - std::min(k * blockSize, data.size()));
+        check = adler32_combine(check, checks[k], static_cast<z_off_t>(length));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((check >> shift) & 0xFF));
+    return out;
+}
+
+std::string DeflateStreamData(std::string_view data, TCompressionLevel level,
+                              platform::TWorkerPool* pool) {
+    if (data.size() < kBlockDeflateThreshold) return DeflateString(data, level);
+    return DeflateBlocks(data, level, kDeflateBlockSize, pool);
+}

@@ -1,0 +1,125 @@
+#include "platform/WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+int CoreCount() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
+}
+
+struct TWorkerPool::Impl {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::packaged_task<void()>> queue;
+    bool stopping = false;
+    std::vector<std::thread> threads;
+
+    void Run() {
+        for (;;) {
+            std::packaged_task<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [&] { return stopping || !queue.empty(); });
+                if (queue.empty()) return;  // stopping, and nothing left to do
+                task = std::move(queue.front());
+                queue.pop_front();
+            }
+            task();  // an exception lands in the task's future
+        }
+    }
+};
+
+TWorkerPool::TWorkerPool(int threads) : impl_(std::make_unique<Impl>()) {
+    const int n = std::max(threads, 1);
+    impl_->threads.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) impl_->threads.emplace_back([this] { impl_->Run(); });
+}
+
+TWorkerPool::~TWorkerPool() {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_all();
+    for (std::thread& t : impl_->threads) t.join();
+}
+
+int TWorkerPool::Threads() const { return static_cast<int>(impl_->threads.size()); }
+
+std::future<void> TWorkerPool::Submit(std::function<void()> task) {
+    std::packaged_task<void()> packaged(std::move(task));
+    std::future<void> result = packaged.get_future();
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->queue.push_back(std::move(packaged));
+    }
+    impl_->wake.notify_one();
+    return result;
+}
+
+namespace {
+
+// What the callers of one ParallelFor share. A helper may start after every index has been
+// taken (its thread was busy with another task); it then finds nothing to do and leaves
+// without touching the body, which by then may be gone.
+struct TParallelState {
+    explicit TParallelState(size_t n) : count(n) {}
+    const size_t count;
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    size_t finished = 0;
+    std::exception_ptr failure;
+
+    void Work(const std::function<void(size_t)>& body) {
+        for (;;) {
+            const size_t i = next.fetch_add(1);
+            if (i >= count) return;
+            std::exception_ptr error;
+            try {
+                bool skip;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    skip = failure != nullptr;
+                }
+                if (!skip) body(i);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            if (error && !failure) failure = error;
+            if (++finished == count) allDone.notify_all();
+        }
+    }
+};
+
+}  // namespace
+
+void ParallelFor(TWorkerPool* pool, size_t count, const std::function<void(size_t)>& body) {
+    if (count == 0) return;
+    if (!pool || count == 1) {
+        for (size_t i = 0; i < count; ++i) body(i);
+        return;
+    }
+    auto state = std::make_shared<TParallelState>(count);
+    const size_t helpers = std::min(static_cast<size_t>(pool->Threads()), count - 1);
+    for (size_t h = 0; h < helpers; ++h) {
+        // The future is dropped: completion is counted in the state, and Work never throws.
+        pool->Submit([state, &body] { state->Work(body); });
+    }
+    state->Work(body);
+    std::unique_lock<std::mutex> lock(state->mutex);
+    state->allDone.wait(lock, [&] { return state->finished == state->count; });
+    if (state->failure) std::rethrow_exception(state->failure);
+}
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+// Writing with worker threads: the file must be byte for byte the one a single thread
+// writes, whatever the number of workers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ConvertSettings.h"
+#include "PdfReadBack.h"
+#include "TestUtil.h"
+#include "pdf/PDF.h"
+#include "pdf/codecs/pdfDeflate.h"
+#include "platform/Clock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Creation date and file identifier come from the clock.
+struct FixedClock {
+    FixedClock() {
+        platform::SetClock([] { return platform::LocalTime{2026, 1, 1, 0, 0, 0, 0, 4}; });
+    }
+    ~FixedClock() { platform::SetClock(nullptr); }
+};
+
+// A Chinese book of the common characters (GB2312 level 1) in GBK: a few thousand distinct
+// glyphs, so that the font program is well past the size deflated in blocks.
+std::string ChineseBook(size_t size) {
+    std::string gbk;
+    uint32_t x = 88172645u;
+    while (gbk.size() < size) {
+        gbk += "\xA1\xA1\xA1\xA1";
+        for (int i = 0; i < 300; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            if (x % 17 == 0) {
+                gbk += "\xA3\xAC";
+            } else {
+                gbk += static_cast<char>(0xB0 + x % (0xD7 - 0xB0));
+                gbk += static_cast<char>(0xA1 + (x >> 8) % (0xFE - 0xA1));
+            }
+        }
+        gbk += "\xA1\xA3\r\n";
+    }
+    return gbk;
+}
+
+std::string EnglishBook(size_t size) {
+    static const char* const kWords[] = {"It",    "is",     "a",       "truth", "universally",
+                                         "known", "that",   "single",  "man",   "fortune,",
+                                         "must",  "be",     "in",      "want",  "of",
+                                         "wife.", "Elinor", "replied", "see",   "http://x.org"};
+    std::string text;
+    uint32_t x = 1;
+    while (text.size() < size) {
+        for (int i = 0; i < 120; ++i) {
+            x = x * 1103515245u + 12345u;
+            text += kWords[(x >> 16) % 20];
+            text += ' ';
+        }
+        text += "\r\n\r\n";
+    }
+    return text;
+}
+
+std::string Convert(const fs::path& input, const fs::path& output, bool english, int workers) {
+    TConvertSettings settings;
+    settings.InputFile = input.string();
+    settings.OutputFile = output.string();
+    settings.English = english;
+    settings.Workers = workers;
+    settings.FailureLineOnStdout = false;
+    const TConvertResult result = RunConversion(settings);
+    EXPECT_TRUE(result.Ok) << result.Message;
+    return testutil::ReadFile(output);
+}
+
+TEST(ParallelWrite, SameBytesWithAnyWorkers) {
+    const FixedClock clock;
+    const auto dir = testutil::TempDir("parallel-write");
+    struct Book {
+        const char* name;
+        bool english;
+        std::string text;
+    };
+    const Book books[] = {{"chinese.txt", false, ChineseBook(120 * 1024)},
+                          {"english.txt", true, EnglishBook(200 * 1024)}};
+    for (const Book& book : books) {
+        SCOPED_TRACE(book.name);
+        const fs::path input = dir / book.name;
+        testutil::WriteFile(input, book.text);
+        // The same output name each time: it enters the file identifier.
+        const fs::path output = dir / (std::string(book.name) + ".pdf");
+        const std::string one = Convert(input, output, book.english, 1);
+        EXPECT_EQ(testutil::QpdfProblems(output), "");
+        const std::string two = Convert(input, output, book.english, 2);
+        const std::string three = Convert(input, output, book.english, 3);
+        EXPECT_TRUE(one == two) << "1 worker: " << one.size() << " bytes, 2: " << two.size();
+        EXPECT_TRUE(one == three) << "1 worker: " << one.size() << " bytes, 3: " << three.size();
+        EXPECT_GT(testutil::ObjectOrder(one).size(), 20u);
+        if (!book.english) {
+            // The Chinese book's font program went through the block deflate.
+            const size_t at = one.find("/Length1 ");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_GE(std::stoul(one.substr(at + 9)), kBlockDeflateThreshold);
+        }
+    }
+}
+
+// A page handed to the worker when the document is abandoned: no file, no crash, and the
+// document writes its next file as usual.
+TEST(ParallelWrite, AbortWithAPageOnTheWorkers) {
+    const FixedClock clock;
+    const auto dir = testutil::TempDir("parallel-abort");
+    const fs::path output = dir / "out.pdf";
+    TPDFDocument doc;
+    doc.SetWorkers(2);
+    doc.SetFileName(output.string());
+    doc.SetCompression(ctFlate);
+    doc.SetOnePass(true);
+    for (int round = 0; round < 2; ++round) {
+        doc.BeginDoc();
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0) doc.NewPage();
+            for (int line = 0; line < 40; ++line)
+                doc.CurrentPage()->TextOut(10, 10 + line * 12, 0, "Line " + std::to_string(line));
+        }
+        if (round == 0) {
+            doc.Abort();
+            EXPECT_FALSE(fs::exists(output));
+        } else {
+            doc.EndDoc();
+        }
+    }
+    EXPECT_EQ(testutil::QpdfProblems(output), "");
+    const std::string text = testutil::PdfToText(output);
+    size_t pages = 0;
+    for (size_t at = 0; (at = text.find("Line 39", at)) != std::string::npos; ++at) ++pages;
+    EXPECT_EQ(pages, 3u);
+}
+
+}  // namespace
