@@ -93,14 +93,20 @@ void TPDFImage::CompressJpeg(const TPDFPicture& picture) {
 }
 
 void TPDFImage::CompressFlate(const platform::Bitmap& bitmap) {
-    Data = DeflateString(bitmap.RGBSamples(), TCompressionLevel::clDefault);
+    Data = Deflate(bitmap.RGBSamples());
     BitsPerComponent = 8;
     KeepAlpha(bitmap);
 }
 
 void TPDFImage::KeepAlpha(const platform::Bitmap& bitmap) {
     if (bitmap.Translucent())
-        SoftMask = DeflateString(bitmap.AlphaSamples(), TCompressionLevel::clDefault);
+        SoftMask = Deflate(bitmap.AlphaSamples());
+}
+
+std::string TPDFImage::Deflate(std::string_view samples) const {
+    // Through the document, so that large pictures are compressed in blocks on its workers.
+    if (Document) return Document->DeflateStream(samples, TCompressionLevel::clDefault);
+    return DeflateString(samples, TCompressionLevel::clDefault);
 }
 
 void TPDFImage::CompressFax(const platform::Bitmap& bitmap) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/PDFTypes.h"
@@ -68,6 +69,7 @@ class TPDFImage {
     void CompressJpeg(const TPDFPicture& picture);
     void CompressFax(const platform::Bitmap& bitmap);
     void KeepAlpha(const platform::Bitmap& bitmap);
+    std::string Deflate(std::string_view samples) const;
     void WriteSoftMask(TPDFDocument& document);
 };
 
