@@ -379,7 +379,9 @@ void TEMWParser::AngleArcRecord(const EmfRecord& rec) {
     if (!std::isfinite(aa.eStartAngle) || !std::isfinite(aa.eSweepAngle))
         throw std::range_error("EMR_ANGLEARC with an angle that is not a number");
     const double cx = aa.ptlCenter.x, cy = aa.ptlCenter.y, rr = aa.nRadius;
-    const double s = aa.eStartAngle, sweep = aa.eSweepAngle;
+    // Whole turns of the start change nothing; without them a huge angle would leave the
+    // arc's end a rounding error of many turns away.
+    const double s = std::fmod(double(aa.eStartAngle), 360.0), sweep = aa.eSweepAngle;
     const TPDFPoint from = Point(CurrentPos);
     Page.MoveTo(from.x, from.y);
     const TPDFPoint start = Point(cx + rr * std::cos(Radians(s)), cy - rr * std::sin(Radians(s)));

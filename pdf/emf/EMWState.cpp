@@ -43,7 +43,10 @@ Matrix TEMWParser::LogicalToDevice() const {
 TPDFPoint TEMWParser::Point(double x, double y) const {
     const Matrix m = LogicalToDevice();
     const TPDFPoint p{SizeX(m.X(x, y)), SizeY(m.Y(x, y))};
-    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+    // Far beyond any page (a billion points is some 350 km): only a damaged record asks
+    // for that.
+    constexpr double kFar = 1e9;
+    if (!(std::fabs(p.x) < kFar) || !(std::fabs(p.y) < kFar))
         throw std::range_error("a point maps outside the page's number range");
     return p;
 }
