@@ -35,6 +35,14 @@ class EmfBuilder {
         records_ += r;
         return *this;
     }
+    EmfBuilder& Record(uint32_t type, const std::vector<uint32_t>& fields) {
+        std::string r;
+        platform::PutU32LE(r, type);
+        platform::PutU32LE(r, static_cast<uint32_t>(8 + 4 * fields.size()));
+        for (uint32_t v : fields) platform::PutU32LE(r, v);
+        records_ += r;
+        return *this;
+    }
     // Bytes as they stand, for damaged records.
     EmfBuilder& Raw(const std::string& bytes) {
         records_ += bytes;

@@ -30,14 +30,6 @@ std::vector<uint32_t> Region(const std::vector<RectL>& rects) {
     return v;
 }
 
-EmfBuilder& Rec(EmfBuilder& b, uint32_t type, const std::vector<uint32_t>& fields) {
-    std::string r;
-    PutU32LE(r, type);
-    PutU32LE(r, uint32_t(8 + 4 * fields.size()));
-    for (uint32_t v : fields) PutU32LE(r, v);
-    return b.Raw(r);
-}
-
 // A page at 96 device units per inch, as the recording device of EmfBuilder: one metafile
 // pixel is one page device unit, 0.75 point.
 struct EmfConverterTest : MemoryDocumentFixture {
@@ -158,9 +150,9 @@ TEST_F(EmfConverterTest, MapsLogicalPointsThroughEveryMappingAndTransform) {
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(c.name);
         EmfBuilder b;
-        for (const auto& [type, fields] : c.records) Rec(b, type, fields);
-        Rec(b, EMR_MOVETOEX, {I(c.x), I(c.y)});
-        Rec(b, EMR_LINETO, {I(c.x), I(c.y)});
+        for (const auto& [type, fields] : c.records) b.Record(type, fields);
+        b.Record(EMR_MOVETOEX, {I(c.x), I(c.y)});
+        b.Record(EMR_LINETO, {I(c.x), I(c.y)});
         const Lines lines = Drawn(b, {.WorldTransformOnRefDC = !c.fallback});
         const std::string m = FormatNumber(c.dx * 0.75) + " " + FormatNumber(842 - c.dy * 0.75);
         EXPECT_NE(std::find(lines.begin(), lines.end(), m + " m"), lines.end())
@@ -170,14 +162,14 @@ TEST_F(EmfConverterTest, MapsLogicalPointsThroughEveryMappingAndTransform) {
 
 TEST_F(EmfConverterTest, PensSetColourDashAndWidth) {
     EmfBuilder b;
-    Rec(b, EMR_CREATEPEN, {1, 1, 1, 0, 0x0000FF});  // dashed red, width 1
-    Rec(b, EMR_SELECTOBJECT, {1});
-    Rec(b, EMR_CREATEPEN, {2, 1, 4, 0, 0x0000FF});  // dashed but 4 wide: solid
-    Rec(b, EMR_SELECTOBJECT, {2});
-    Rec(b, EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_PEN});
-    Rec(b, EMR_RECTANGLE, {0, 0, 10, 10});
-    Rec(b, EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | BLACK_PEN});
-    Rec(b, EMR_RECTANGLE, {0, 0, 10, 10});
+    b.Record(EMR_CREATEPEN, {1, 1, 1, 0, 0x0000FF});  // dashed red, width 1
+    b.Record(EMR_SELECTOBJECT, {1});
+    b.Record(EMR_CREATEPEN, {2, 1, 4, 0, 0x0000FF});  // dashed but 4 wide: solid
+    b.Record(EMR_SELECTOBJECT, {2});
+    b.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_PEN});
+    b.Record(EMR_RECTANGLE, {0, 0, 10, 10});
+    b.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | BLACK_PEN});
+    b.Record(EMR_RECTANGLE, {0, 0, 10, 10});
     EXPECT_EQ(Drawn(b), (Lines{"1 0 0 RG", "[4 4] 0 d", "[] 0 d", "3 w",
                                // null pen: filled, not outlined
                                "0 834.5 7.5 7.5 re", "f",
@@ -187,12 +179,12 @@ TEST_F(EmfConverterTest, PensSetColourDashAndWidth) {
 
 TEST_F(EmfConverterTest, BrushesStockObjectsAndPaletteColours) {
     EmfBuilder b;
-    Rec(b, EMR_CREATEBRUSHINDIRECT, {3, 0, 0x01000005, 0});
-    Rec(b, EMR_SELECTOBJECT, {3});
-    Rec(b, EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | LTGRAY_BRUSH});
-    Rec(b, EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_BRUSH});
-    Rec(b, EMR_ELLIPSE, {0, 0, 4, 4});
-    Rec(b, EMR_SELECTOBJECT, {99});  // beyond the object table: nothing
+    b.Record(EMR_CREATEBRUSHINDIRECT, {3, 0, 0x01000005, 0});
+    b.Record(EMR_SELECTOBJECT, {3});
+    b.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | LTGRAY_BRUSH});
+    b.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_BRUSH});
+    b.Record(EMR_ELLIPSE, {0, 0, 4, 4});
+    b.Record(EMR_SELECTOBJECT, {99});  // beyond the object table: nothing
     const Lines lines = Drawn(b);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "0.502 0 0.502 rg");  // entry 5 of the default palette
@@ -215,13 +207,13 @@ TEST_F(EmfConverterTest, PolygonPaintingFollowsPenBrushAndFillMode) {
         SCOPED_TRACE(c.paint);
         for (bool small : {false, true}) {
             EmfBuilder b;
-            Rec(b, EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | c.pen});
-            Rec(b, EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | c.brush});
-            Rec(b, EMR_SETPOLYFILLMODE, {c.fillMode});
+            b.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | c.pen});
+            b.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | c.brush});
+            b.Record(EMR_SETPOLYFILLMODE, {c.fillMode});
             if (small)
-                Rec(b, EMR_POLYGON16, {0, 0, 0, 0, 3, P16(0, 0), P16(40, 0), P16(0, 40)});
+                b.Record(EMR_POLYGON16, {0, 0, 0, 0, 3, P16(0, 0), P16(40, 0), P16(0, 40)});
             else
-                Rec(b, EMR_POLYGON, {0, 0, 0, 0, 3, 0, 0, 40, 0, 0, 40});
+                b.Record(EMR_POLYGON, {0, 0, 0, 0, 3, 0, 0, 40, 0, 0, 40});
             const Lines lines = Drawn(b);
             ASSERT_GE(lines.size(), 6u);
             const Lines tail(lines.end() - 6, lines.end());
@@ -232,14 +224,13 @@ TEST_F(EmfConverterTest, PolygonPaintingFollowsPenBrushAndFillMode) {
 
 TEST_F(EmfConverterTest, LinesBeziersAndPolyDraw) {
     EmfBuilder b;
-    Rec(b, EMR_POLYBEZIER, {0, 0, 0, 0, 3, 0, 0, 4, 0, 8, 0});  // too few points: nothing
-    Rec(b, EMR_POLYBEZIER16,
-        {0, 0, 0, 0, 7, P16(0, 0), P16(4, 0), P16(8, 0), P16(12, 0), P16(16, 0), P16(20, 0),
-         P16(24, 0)});
-    Rec(b, EMR_MOVETOEX, {40, 40});
+    b.Record(EMR_POLYBEZIER, {0, 0, 0, 0, 3, 0, 0, 4, 0, 8, 0});  // too few points: nothing
+    b.Record(EMR_POLYBEZIER16, {0, 0, 0, 0, 7, P16(0, 0), P16(4, 0), P16(8, 0), P16(12, 0),
+                                P16(16, 0), P16(20, 0), P16(24, 0)});
+    b.Record(EMR_MOVETOEX, {40, 40});
     // Move, line, and a line that closes the figure back to the move.
-    Rec(b, EMR_POLYDRAW, {0, 0, 0, 0, 3, 0, 0, 4, 0, 4, 4, 0x030206});
-    Rec(b, EMR_LINETO, {8, 8});  // starts where the closed figure left the position
+    b.Record(EMR_POLYDRAW, {0, 0, 0, 0, 3, 0, 0, 4, 0, 4, 4, 0x030206});
+    b.Record(EMR_LINETO, {8, 8});  // starts where the closed figure left the position
     EXPECT_EQ(Drawn(b), (Lines{"0 842 m", "3 842 6 842 9 842 c", "12 842 15 842 18 842 c", "S", "n",
                                "30 812 m", "0 842 m", "3 842 l", "3 839 l", "0 842 l", "S",
                                "0 842 m", "6 836 l", "S"}));
@@ -247,11 +238,10 @@ TEST_F(EmfConverterTest, LinesBeziersAndPolyDraw) {
 
 TEST_F(EmfConverterTest, PolyPolygonAndPolyPolylineWriteEverySubpath) {
     EmfBuilder b;
-    Rec(b, EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_PEN});
-    Rec(b, EMR_POLYPOLYGON16,
-        {0, 0, 0, 0, 2, 6, 3, 3, P16(0, 0), P16(4, 0), P16(0, 4), P16(8, 8), P16(12, 8),
-         P16(8, 12)});
-    Rec(b, EMR_POLYPOLYLINE, {0, 0, 0, 0, 1, 2, 2, 0, 0, 4, 4});
+    b.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_PEN});
+    b.Record(EMR_POLYPOLYGON16, {0, 0, 0, 0, 2, 6, 3, 3, P16(0, 0), P16(4, 0), P16(0, 4), P16(8, 8),
+                                 P16(12, 8), P16(8, 12)});
+    b.Record(EMR_POLYPOLYLINE, {0, 0, 0, 0, 1, 2, 2, 0, 0, 4, 4});
     EXPECT_EQ(Drawn(b),
               (Lines{"n", "0 842 m", "3 842 l", "0 839 l", "0 842 l", "6 836 m", "9 836 l",
                      "6 833 l", "6 836 l", "f*", "n", "0 842 m", "3 839 l", "n"}));
@@ -259,12 +249,12 @@ TEST_F(EmfConverterTest, PolyPolygonAndPolyPolylineWriteEverySubpath) {
 
 TEST_F(EmfConverterTest, ShapesAndArcs) {
     EmfBuilder b;
-    Rec(b, EMR_RECTANGLE, {10, 10, 10, 50});  // zero width: only a new path
-    Rec(b, EMR_SETARCDIRECTION, {AD_CLOCKWISE});
-    Rec(b, EMR_ARC, {0, 0, 40, 40, 40, 20, 20, 0});
-    Rec(b, EMR_SAVEDC, {});
-    Rec(b, EMR_RESTOREDC, {I(-1)});  // brings the counter-clockwise direction back
-    Rec(b, EMR_ARC, {0, 0, 40, 40, 40, 20, 20, 0});
+    b.Record(EMR_RECTANGLE, {10, 10, 10, 50});  // zero width: only a new path
+    b.Record(EMR_SETARCDIRECTION, {AD_CLOCKWISE});
+    b.Record(EMR_ARC, {0, 0, 40, 40, 40, 20, 20, 0});
+    b.Record(EMR_SAVEDC, {});
+    b.Record(EMR_RESTOREDC, {I(-1)});  // brings the counter-clockwise direction back
+    b.Record(EMR_ARC, {0, 0, 40, 40, 40, 20, 20, 0});
     const Lines lines = Drawn(b);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "n");
@@ -281,9 +271,9 @@ TEST_F(EmfConverterTest, ShapesAndArcs) {
 
 TEST_F(EmfConverterTest, AngleArcLeavesThePositionAtItsEnd) {
     EmfBuilder b;
-    Rec(b, EMR_MOVETOEX, {0, 0});
-    Rec(b, EMR_ANGLEARC, {40, 40, 20, F(0), F(90)});
-    Rec(b, EMR_LINETO, {0, 0});
+    b.Record(EMR_MOVETOEX, {0, 0});
+    b.Record(EMR_ANGLEARC, {40, 40, 20, F(0), F(90)});
+    b.Record(EMR_LINETO, {0, 0});
     const Lines lines = Drawn(b);
     // A line to the start at angle 0, one quarter, and the next line from the top (40, 20).
     EXPECT_EQ(lines[0], "0 842 m");
@@ -295,25 +285,25 @@ TEST_F(EmfConverterTest, AngleArcLeavesThePositionAtItsEnd) {
 
 TEST_F(EmfConverterTest, PathBracketKeepsEveryFigureUntilItIsPainted) {
     EmfBuilder b;
-    Rec(b, EMR_BEGINPATH, {});
-    Rec(b, EMR_POLYGON, {0, 0, 0, 0, 3, 0, 0, 40, 0, 0, 40});
-    Rec(b, EMR_POLYGON, {0, 0, 0, 0, 3, 8, 8, 16, 8, 8, 16});
-    Rec(b, EMR_ENDPATH, {});
-    Rec(b, EMR_FILLPATH, {0, 0, 0, 0});
+    b.Record(EMR_BEGINPATH, {});
+    b.Record(EMR_POLYGON, {0, 0, 0, 0, 3, 0, 0, 40, 0, 0, 40});
+    b.Record(EMR_POLYGON, {0, 0, 0, 0, 3, 8, 8, 16, 8, 8, 16});
+    b.Record(EMR_ENDPATH, {});
+    b.Record(EMR_FILLPATH, {0, 0, 0, 0});
     EXPECT_EQ(Drawn(b), (Lines{"n", "0 842 m", "0 842 m", "30 842 l", "0 812 l", "h", "6 836 m",
                                "12 836 l", "6 830 l", "h", "f*", "n"}));
 }
 
 TEST_F(EmfConverterTest, ClippingReplacesTheClipAndRestoresTheState) {
     EmfBuilder b;
-    Rec(b, EMR_INTERSECTCLIPRECT, {0, 0, 40, 40});
-    Rec(b, EMR_INTERSECTCLIPRECT, {4, 4, 8, 8});
-    Rec(b, EMR_EXTSELECTCLIPRGN, {0, 5});  // no region: the clip goes
-    Rec(b, EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_BRUSH});
+    b.Record(EMR_INTERSECTCLIPRECT, {0, 0, 40, 40});
+    b.Record(EMR_INTERSECTCLIPRECT, {4, 4, 8, 8});
+    b.Record(EMR_EXTSELECTCLIPRGN, {0, 5});  // no region: the clip goes
+    b.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_BRUSH});
     std::vector<uint32_t> fill = {0, 0, 0, 0, 48, 1};
     const std::vector<uint32_t> rgn = Region({{0, 0, 4, 4}});
     fill.insert(fill.end(), rgn.begin(), rgn.end());
-    Rec(b, EMR_FILLRGN, fill);
+    b.Record(EMR_FILLRGN, fill);
     const Lines again = {"Q", "0 0 0 RG", "0 0 0 rg", "0.75 w"};
     Lines want = {"q", "n", "0 812 30 30 re", "W", "n"};
     want.insert(want.end(), again.begin(), again.end());
@@ -325,21 +315,21 @@ TEST_F(EmfConverterTest, ClippingReplacesTheClipAndRestoresTheState) {
 
 TEST_F(EmfConverterTest, PixelInThePenColourWritesNoColourOrWidth) {
     EmfBuilder b;
-    Rec(b, EMR_SETPIXELV, {4, 4, 0});
-    Rec(b, EMR_SETPIXELV, {4, 4, 0x00FF00});
+    b.Record(EMR_SETPIXELV, {4, 4, 0});
+    b.Record(EMR_SETPIXELV, {4, 4, 0x00FF00});
     EXPECT_EQ(Drawn(b), (Lines{"n", "3 839 m", "3.0075 838.9925 l", "S", "n", "0 1 0 RG", "3 839 m",
                                "3.0075 838.9925 l", "S", "0 0 0 RG"}));
 }
 
 TEST_F(EmfConverterTest, DamagedRecordsAreSkippedAndCounted) {
     EmfBuilder b;
-    Rec(b, EMR_POLYLINE, {0, 0, 0, 0, 1000, 1, 2});  // claims far more points than it has
-    Rec(b, EMR_EXTTEXTOUTW, {0, 0, 0, 0});
-    Rec(b, 0x7777, {1});
-    Rec(b, EMR_CREATEPEN, {60000, 0, 1, 0, 0xFF});  // slot beyond the table: ignored
-    Rec(b, EMR_SELECTOBJECT, {60000});
-    Rec(b, EMR_MOVETOEX, {0, 0});
-    Rec(b, EMR_LINETO, {4, 0});
+    b.Record(EMR_POLYLINE, {0, 0, 0, 0, 1000, 1, 2});  // claims far more points than it has
+    b.Record(EMR_EXTTEXTOUTW, {0, 0, 0, 0});
+    b.Record(0x7777, {1});
+    b.Record(EMR_CREATEPEN, {60000, 0, 1, 0, 0xFF});  // slot beyond the table: ignored
+    b.Record(EMR_SELECTOBJECT, {60000});
+    b.Record(EMR_MOVETOEX, {0, 0});
+    b.Record(EMR_LINETO, {4, 0});
     EXPECT_EQ(Drawn(b), (Lines{"0 842 m", "3 842 l", "S"}));
     EXPECT_EQ(stats.Damaged, (std::map<uint32_t, size_t>{{EMR_POLYLINE, 1}}));
     EXPECT_EQ(stats.Deferred, (std::map<uint32_t, size_t>{{EMR_EXTTEXTOUTW, 1}}));
