@@ -145,7 +145,11 @@ std::string Guarded(const std::vector<std::string>& inputs, const std::string& o
     try {
         return Convert(inputs, output, verbose);
     } catch (const std::exception& e) {
-        return e.what();
+        // The reader names the file itself; the line names it once.
+        std::string message = e.what();
+        const std::string prefix = inputs.size() == 1 ? inputs[0] + ": " : "";
+        if (!prefix.empty() && message.starts_with(prefix)) message.erase(0, prefix.size());
+        return message;
     }
 }
 
