@@ -293,12 +293,7 @@ void TEMWParser::LogicalEllipse(const RectL& box) {
     }
 }
 
-void TEMWParser::RectangleRecord(const EmfRecord& rec) {
-    const RectL r = EmfRectParam(rec);
-    if (r.left == r.right || r.top == r.bottom) {
-        Page.NewPath();
-        return;
-    }
+void TEMWParser::BoxPath(const RectL& r) {
     if (AxisAligned()) {
         const TPDFPoint a = Point(r.left, r.top), b = Point(r.right, r.bottom);
         Page.Rectangle(a.x, a.y, b.x, b.y);
@@ -308,6 +303,15 @@ void TEMWParser::RectangleRecord(const EmfRecord& rec) {
                         {double(r.right), double(r.bottom)},
                         {double(r.left), double(r.bottom)}});
     }
+}
+
+void TEMWParser::RectangleRecord(const EmfRecord& rec) {
+    const RectL r = EmfRectParam(rec);
+    if (r.left == r.right || r.top == r.bottom) {
+        Page.NewPath();
+        return;
+    }
+    BoxPath(r);
     if (!InPath) PaintShape();
 }
 

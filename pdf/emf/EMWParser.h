@@ -135,6 +135,8 @@ class TEMWParser {
     // point by point.
     void LogicalEllipse(const platform::RectL& box);
     void LogicalPolygon(const std::vector<TLogPoint>& points);
+    // The box as a rectangle, or as the polygon of its corners under a turned transform.
+    void BoxPath(const platform::RectL& r);
     // Page device units of a length along each axis, rounded for the integer operations.
     static int32_t RoundToInt(double v);
 

@@ -73,15 +73,8 @@ void TEMWParser::IntersectClipRect(const EmfRecord& rec) {
     Page.GSave();
     ClipPushed = true;
     Page.NewPath();
+    BoxPath(r);
     const TPDFPoint a = Point(r.left, r.top), b = Point(r.right, r.bottom);
-    if (AxisAligned()) {
-        Page.Rectangle(a.x, a.y, b.x, b.y);
-    } else {
-        LogicalPolygon({{double(r.left), double(r.top)},
-                        {double(r.right), double(r.top)},
-                        {double(r.right), double(r.bottom)},
-                        {double(r.left), double(r.bottom)}});
-    }
     ClipRectValid = true;
     ClipRect[0] = a.x, ClipRect[1] = a.y, ClipRect[2] = b.x, ClipRect[3] = b.y;
     Page.Clip();
