@@ -99,7 +99,11 @@ def compare(emf, out, emf2pdf, dpi):
         if placed:
             page = Image.new("RGBA", size, (255, 255, 255, 255))
             pic = Image.open(ref).convert("RGBA")
-            page.alpha_composite(pic, (max(left, 0), max(top, 0)), (max(-left, 0), max(-top, 0)))
+            try:
+                page.alpha_composite(pic, (max(left, 0), max(top, 0)),
+                                     (max(-left, 0), max(-top, 0)))
+            except ValueError:  # the bounds lie off the page: only the other placement
+                continue
             page.save(ref)
         b, b_wide = ink(ref, size)
         if not a.any() and not b.any():
