@@ -1,15 +1,19 @@
-// The metafile reader and the device context under arbitrary input: every record goes
-// through its typed view and is replayed on a context built from the header. Shared by
-// the libFuzzer target fuzz_emf, the replay of fuzz/corpus/emf and the corpus walk in
-// the tests. Header-only, like the other entry points that need no PDF library.
+// The metafile reader, the device context and the converter under arbitrary input: every
+// record goes through its typed view and is replayed on a context built from the header,
+// then the whole metafile is converted into a page of a document generated in memory.
+// Shared by the libFuzzer target fuzz_emf, the replay of fuzz/corpus/emf and the corpus
+// walk in the tests.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <sstream>
 #include <vector>
 
+#include "pdf/PDF.h"
+#include "pdf/emf/EMWParser.h"
 #include "platform/DeviceContext.h"
 #include "platform/EmfReader.h"
 #include "platform/EmfRecords.h"
@@ -127,12 +131,29 @@ inline int ReplayEmf(const platform::EmfFile& file, EmfReplayCounts* counts = nu
     return 0;
 }
 
+// Converts the metafile into the first page of a document written to memory, as emf2pdf
+// does. 0 unless the document comes out empty or without its end; an exception escaping
+// the converter is a finding of its own.
+inline int ConvertEmf(const platform::EmfFile& file) {
+    TPDFDocument doc;
+    std::ostringstream out;
+    doc.OutputStream = &out;
+    doc.BeginDoc();
+    TEMWParser parser(*doc.CurrentPage(), {.FrameAtTopLeft = true});
+    parser.SetMetafile(file);
+    parser.Execute();
+    doc.EndDoc();
+    const std::string pdf = out.str();
+    return pdf.size() > 6 && pdf.compare(pdf.size() - 7, 7, "%%EOF\r\n") == 0 ? 0 : 4;
+}
+
 inline int FuzzEmf(const uint8_t* data, size_t size) {
     if (size > (size_t(1) << 20)) return 0;
     try {
         const platform::EmfFile file =
             platform::EmfFile::FromMemory(std::vector<uint8_t>(data, data + size), "fuzz input");
-        return ReplayEmf(file);
+        if (const int r = ReplayEmf(file); r != 0) return r;
+        return ConvertEmf(file);
     } catch (const platform::EmfError&) {
         return 0;  // not a metafile: refused as a whole
     }

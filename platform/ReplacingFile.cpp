@@ -1,6 +1,7 @@
 #include "platform/ReplacingFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +127,31 @@ void ReplacingFile::Discard() {
 void RemovePendingTemporaries() {
     for (int i = 0; i < kSlots; ++i)
         if (slotState[i].load() == 2) ::unlink(slotPath[i]);
+}
+
+namespace {
+
+// Interrupted, the program takes the file it was writing with it, so that the output name
+// keeps what it held before; the default action then ends the process, and its exit
+// status says which signal it was.
+extern "C" void RemoveTemporaryAndDie(int signal) {
+    RemovePendingTemporaries();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+}  // namespace
+
+void RemoveTemporariesOnSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporaryAndDie;
+        sigemptyset(&action.sa_mask);
+        // A signal ignored by whoever started us stays ignored (nohup, background jobs).
+        struct sigaction old {};
+        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace platform

@@ -44,4 +44,9 @@ class ReplacingFile {
 // a handler of SIGINT or SIGTERM calls it before the process dies.
 void RemovePendingTemporaries();
 
+// Makes SIGINT, SIGTERM and SIGHUP remove the pending temporaries before the process dies
+// of them, so that an interrupted program leaves the output name as it was. A signal that
+// whoever started the process ignores stays ignored.
+void RemoveTemporariesOnSignals();
+
 }  // namespace platform

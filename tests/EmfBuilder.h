@@ -28,6 +28,9 @@ class EmfBuilder {
 
     // A record of the type with these 32-bit fields after the type and size.
     EmfBuilder& Record(uint32_t type, std::initializer_list<uint32_t> fields) {
+        return Record(type, std::vector<uint32_t>(fields));
+    }
+    EmfBuilder& Record(uint32_t type, const std::vector<uint32_t>& fields) {
         std::string r;
         platform::PutU32LE(r, type);
         platform::PutU32LE(r, static_cast<uint32_t>(8 + 4 * fields.size()));

@@ -1,5 +1,4 @@
 // folimer-cli: converts text files to PDF e-books with the settings the window would pass.
-#include <signal.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -32,27 +31,6 @@ struct TCliSettings {
     bool Verbose = false;              // say what encoding each book was read in
     int Jobs = platform::CoreCount();  // books converted at once
 };
-
-// Interrupted, the program takes the file it was writing with it, so that the output name
-// keeps what it held before; the default action then ends the process, and its exit
-// status says which signal it was.
-extern "C" void RemoveTemporaryAndDie(int signal) {
-    platform::RemovePendingTemporaries();
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-void RemoveTemporariesOnSignals() {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action {};
-        action.sa_handler = RemoveTemporaryAndDie;
-        sigemptyset(&action.sa_mask);
-        // A signal ignored by whoever started us stays ignored (nohup, background jobs).
-        struct sigaction old {};
-        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        ::sigaction(signal, &action, nullptr);
-    }
-}
 
 // The title a book gets when none is given: its file name without ".txt", as the window
 // fills it in with its "file name as title" box.
@@ -319,7 +297,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    RemoveTemporariesOnSignals();
+    platform::RemoveTemporariesOnSignals();
     // Outputs are claimed in the order given, so which of two clashing books is refused
     // does not depend on which one a job reached first.
     int failed = 0;

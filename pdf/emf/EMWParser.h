@@ -1,0 +1,202 @@
+// TEMWParser: replays the records of an enhanced metafile as the operations of one page,
+// so that drawing recorded on a canvas (or read from an .emf file) becomes vector paths in
+// the page's content stream.
+//
+// The work is spread over files by job: EMWParser.cpp (set-up, the walk, dispatch and the
+// counts of what was not replayed), EMWState.cpp (coordinates, world transforms, saving
+// and restoring, the object table and colours), EMWDrawing.cpp (lines, polygons, curves,
+// shapes, arcs and pixels) and EMWPaths.cpp (paths, clipping and regions).
+//
+// State records are replayed on a scratch device context (`RefDC`), which holds the
+// authoritative mapping, transform and selected objects; the parser mirrors the values
+// that decide which operators it writes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdf/PDFHelpers.h"
+#include "platform/DeviceContext.h"
+#include "platform/EmfReader.h"
+#include "platform/EmfRecords.h"
+
+class TPDFPage;
+
+// How one replay places the picture on the page.
+struct TEMWSettings {
+    // true puts the top-left corner of the header's frame at the page's top-left corner,
+    // as a page sized to the frame needs; false keeps the device origin there, as a canvas
+    // the size of the page does.
+    bool FrameAtTopLeft = false;
+    // false keeps world transforms in the parser's own stack instead of on `RefDC`.
+    bool WorldTransformOnRefDC = true;
+};
+
+// What a replay did not turn into page operations, by record type.
+struct TEMWStats {
+    size_t Records = 0;                      // records walked, the header included
+    std::map<uint32_t, size_t> Deferred;     // text and bitmap records, not replayed yet
+    std::map<uint32_t, size_t> Unsupported;  // types the converter has no handler for
+    std::map<uint32_t, size_t> Damaged;      // records whose handling raised an error
+    std::string Problem;                     // why the walk stopped before the end record
+};
+
+class TEMWParser {
+  public:
+    explicit TEMWParser(TPDFPage& page, TEMWSettings settings = {});
+    TEMWParser(const TEMWParser&) = delete;
+    TEMWParser& operator=(const TEMWParser&) = delete;
+
+    // The metafile to convert. The bytes form throws platform::EmfError when they are not
+    // a metafile.
+    void SetMetafile(const platform::EmfFile& file);
+    void SetMetafile(std::vector<uint8_t> bytes);
+    // The picture's size in page device units from the header's bounds; below 1 in either
+    // direction for an empty recording, which is then not converted.
+    void GetPictureSize(int32_t& width, int32_t& height) const;
+    // Converts every record into page operations.
+    void Execute();
+
+    const TEMWStats& Stats() const { return stats_; }
+
+  private:
+    struct TLogPoint {
+        double x = 0, y = 0;
+    };
+
+    // The walk.
+    void Dispatch(const platform::EmfRecord& rec);
+    bool HandleState(const platform::EmfRecord& rec);
+    bool HandleDrawing(const platform::EmfRecord& rec);
+    bool HandlePath(const platform::EmfRecord& rec);
+
+    // Coordinates (EMWState.cpp).
+    platform::Matrix LogicalToDevice() const;
+    TPDFPoint Point(double x, double y) const;
+    TPDFPoint Point(const platform::PointL& p) const { return Point(p.x, p.y); }
+    double SizeX(double v) const { return (v - originX_) * UnitX; }
+    double SizeY(double v) const { return (v - originY_) * UnitY; }
+    double ScaleX() const;
+    double ScaleY() const;
+    bool AxisAligned() const;
+
+    // State records (EMWState.cpp).
+    void SetWorldTransform(const platform::EmfRecord& rec);
+    void ModifyWorldTransform(const platform::EmfRecord& rec);
+    void SaveDC();
+    void RestoreDC(const platform::EmfRecord& rec);
+    void CreatePen(const platform::EmfRecord& rec);
+    void CreateBrush(const platform::EmfRecord& rec);
+    void CreateFont(const platform::EmfRecord& rec);
+    void DeleteObject(const platform::EmfRecord& rec);
+    void SelectObject(const platform::EmfRecord& rec);
+    void SelectStockObject(uint32_t stock);
+    void SetTextAlign(uint32_t flags);
+    void UpdatePen(const platform::LogPen& pen);
+    void UpdateBrush(const platform::LogBrush& brush);
+    void UpdateFont(const platform::LogFontW& font, bool repairAndEscapement);
+
+    // Colours (EMWState.cpp).
+    static uint32_t ResolveColor(uint32_t c);
+    void ApplyPenColor();
+    void ApplyBrushColor(bool always);
+    void ApplyTextColor();
+    void ApplyBkColor();
+    void EnterTextColor();
+    void LeaveTextColor();
+    void WriteLineWidth();
+    void WriteStrokeColor(uint32_t c);
+    void WriteFillColor(uint32_t c);
+    // The width the selected pen strokes with under the current transform, device units.
+    double PenDeviceWidth(const platform::LogPen& pen) const;
+    // A transform changed since the pen was selected widens or narrows its strokes.
+    void SyncPenWidth();
+
+    // Drawing records (EMWDrawing.cpp).
+    void StrokeFigure();
+    void PaintFigure();
+    void PaintShape();
+    void MoveToEx(const platform::EmfRecord& rec);
+    void LineTo(const platform::EmfRecord& rec);
+    void Poly(const platform::EmfRecord& rec);
+    void PolyPoly(const platform::EmfRecord& rec);
+    void PolyDraw(const platform::EmfRecord& rec);
+    void RectangleRecord(const platform::EmfRecord& rec);
+    void RoundRectRecord(const platform::EmfRecord& rec);
+    void EllipseRecord(const platform::EmfRecord& rec);
+    void ArcRecord(const platform::EmfRecord& rec);
+    void ArcToRecord(const platform::EmfRecord& rec);
+    void AngleArcRecord(const platform::EmfRecord& rec);
+    void SetPixelV(const platform::EmfRecord& rec);
+    // Shapes under a rotating or shearing transform, built in logical space and mapped
+    // point by point.
+    void LogicalEllipse(const platform::RectL& box);
+    void LogicalPolygon(const std::vector<TLogPoint>& points);
+    // The box as a rectangle, or as the polygon of its corners under a turned transform.
+    void BoxPath(const platform::RectL& r);
+    // Page device units of a length along each axis, rounded for the integer operations.
+    static int32_t RoundToInt(double v);
+
+    // Paths, clipping and regions (EMWPaths.cpp).
+    void RestoreAfterClip();
+    void IntersectClipRect(const platform::EmfRecord& rec);
+    void SelectClipPath();
+    void ExtSelectClipRgn(const platform::EmfRecord& rec);
+    void FillRgn(const platform::EmfRecord& rec);
+    void RegionPath(const platform::EmfRegion& rgn);
+
+    TPDFPage& Page;
+    TEMWSettings settings_;
+    std::optional<platform::EmfFile> ownedFile_;  // the file made from bytes, when any
+    const platform::EmfFile* metafile_ = nullptr;
+    platform::DeviceContext RefDC;
+    TEMWStats stats_;
+
+    double UnitX = 1, UnitY = 1;
+    double originX_ = 0, originY_ = 0;  // metafile device units at the page's top-left
+
+    // Mapping and transform.
+    uint32_t MapMode = platform::MM_TEXT;
+    bool WorldTransformOk = true;
+    platform::XForm FallbackTransform;
+    std::vector<platform::XForm> TransformStack;
+
+    // Position and drawing state.
+    platform::PointL CurrentPos;
+    platform::LogPen SelectedPen;
+    uint32_t PenStyle = 0;
+    double PenWidth = 0;  // metafile device units
+    uint32_t PenColor = 0;
+    uint32_t BrushColor = 0;
+    bool HollowBrush = false;
+    bool EvenOddFill = true;
+    bool OpaqueBackground = true;
+    uint32_t BkColor = 0xFFFFFF;
+    uint32_t TextColor = 0;
+    uint8_t HAlign = 0, VAlign = 0;
+    bool UpdateCP = false;
+    bool CounterClockwise = true;
+    uint32_t StretchMode = 0;
+    platform::LogFontW LogFont;
+    bool FontDirty = true;
+
+    // Output state.
+    uint32_t FillColorCache = 0;
+    bool TextColorActive = false;
+    bool InPath = false;
+    bool ClipPushed = false;
+    double ClipRect[4] = {0, 0, 0, 0};
+    bool ClipRectValid = false;
+
+    uint32_t HandleCount = 0;
+    size_t RecordCount = 0;
+};
+
+// Replays the metafile's bytes into the page's content as TEMWParser does for a closing
+// canvas: nothing for an empty picture. Throws platform::EmfError when the bytes are not a
+// metafile; returns what was not replayed.
+TEMWStats ReplayMetafile(TPDFPage& page, const std::vector<uint8_t>& emfBytes,
+                         const TEMWSettings& settings = {});

@@ -1,0 +1,151 @@
+// emf2pdf as a user runs it: page size from the frame, messages and exit status, no
+// partial output, and the real metafiles of the shared corpus.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "EmfBuilder.h"
+#include "TestUtil.h"
+#include "platform/DeviceContext.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+fs::path Emf2Pdf() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return self.parent_path().parent_path() / "app/emf2pdf/emf2pdf";
+}
+
+void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
+    testutil::WriteFile(p, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<fs::path> Emfs(const fs::path& dir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().extension() == ".emf") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Leftover temporaries of the replacing writer ("NAME.tmp-XXXXXX").
+bool HasTemporaries(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp-") != std::string::npos) return true;
+    return false;
+}
+
+struct Emf2PdfTest : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(fs::exists(Emf2Pdf())) << "emf2pdf not built"; }
+};
+
+TEST_F(Emf2PdfTest, PageHasThePhysicalSizeOfTheFrame) {
+    const fs::path dir = testutil::TempDir("emf2pdf-size");
+    emftest::EmfBuilder b;
+    b.frame = {1000, 500, 11000, 5500};  // 10 cm by 5 cm, 1 cm from the device's left edge
+    b.bounds = {38, 19, 415, 207};
+    b.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | BLACK_BRUSH});
+    // The frame's top-left corner in 96-dpi pixels is (37.8, 18.9): the page's corner.
+    b.Record(EMR_RECTANGLE, {38, 19, 80, 60});
+    WriteBytes(dir / "chart.emf", b.Bytes());
+    const auto r = testutil::Run({Emf2Pdf().string(), (dir / "chart.emf").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.out, (dir / "chart.pdf").string() + ": 1 page\n");
+    EXPECT_EQ(testutil::QpdfProblems(dir / "chart.pdf"), "");
+    const std::string info = testutil::Run({"pdfinfo", (dir / "chart.pdf").string()}).out;
+    EXPECT_NE(info.find(" 283 x 142 pts"), std::string::npos) << info;
+    testutil::Run({"pdftoppm", "-r", "72", "-aa", "no", "-aaVector", "no", "-singlefile",
+                   (dir / "chart.pdf").string(), (dir / "chart").string()});
+    const std::string ppm = testutil::ReadFile(dir / "chart.ppm");
+    EXPECT_LT(testutil::PpmPixel(ppm, 2, 2).r, 100);    // drawn from the page's corner
+    EXPECT_GT(testutil::PpmPixel(ppm, 40, 40).r, 200);  // and no further than drawn
+}
+
+TEST_F(Emf2PdfTest, RefusesWhatIsNotAMetafileAndWritesNothing) {
+    const fs::path dir = testutil::TempDir("emf2pdf-refuse");
+    testutil::WriteFile(dir / "notes.emf", "this is text, not a picture\n");
+    WriteBytes(dir / "good.emf", emftest::EmfBuilder().Bytes());
+    auto r = testutil::Run({Emf2Pdf().string(), "-o", (dir / "all.pdf").string(),
+                            (dir / "good.emf").string(), (dir / "notes.emf").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("emf2pdf: " + (dir / "all.pdf").string() + " was not converted: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("notes.emf"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "all.pdf"));
+    EXPECT_FALSE(HasTemporaries(dir));
+
+    r = testutil::Run({Emf2Pdf().string(), (dir / "missing.emf").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("missing.emf"), std::string::npos) << r.err;
+
+    r = testutil::Run({Emf2Pdf().string(), "-o", "a.pdf", "--output-dir", "d", "x.emf"});
+    EXPECT_EQ(r.status, 2) << r.output;
+    r = testutil::Run({Emf2Pdf().string(), "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--output-dir"), std::string::npos);
+}
+
+TEST_F(Emf2PdfTest, VerboseNamesWhatWasNotDrawn) {
+    const fs::path dir = testutil::TempDir("emf2pdf-verbose");
+    emftest::EmfBuilder b;
+    b.Record(EMR_EXTTEXTOUTW, {0, 0, 0, 0}).Record(EMR_EXTTEXTOUTW, {0, 0, 0, 0});
+    b.Record(EMR_SETICMMODE, {1});
+    WriteBytes(dir / "t.emf", b.Bytes());
+    const auto r = testutil::Run({Emf2Pdf().string(), "--verbose", (dir / "t.emf").string()});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.err.find("text and bitmaps not drawn: EMR_EXTTEXTOUTW x2"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("records without effect: EMR_SETICMMODE x1"), std::string::npos) << r.err;
+}
+
+// Every real metafile converts and every PDF passes qpdf; the damaged ones either convert
+// or are refused with a message naming them, and never leave a partial file.
+TEST_F(Emf2PdfTest, ConvertsTheCorpus) {
+    const fs::path root = testutil::CorpusDir() / "emf";
+    FOLIMER_NEED_CORPUS_FILE(root / "emf");
+    const fs::path out = testutil::TempDir("emf2pdf-corpus");
+    for (const char* folder : {"emf", "emf-ea", "emf-corrupted"}) {
+        SCOPED_TRACE(folder);
+        const bool damaged = std::string(folder) == "emf-corrupted";
+        const std::vector<fs::path> files = Emfs(root / folder);
+        ASSERT_FALSE(files.empty());
+        const fs::path dir = out / folder;
+        std::vector<std::string> args = {Emf2Pdf().string(), "--output-dir", dir.string()};
+        for (const fs::path& f : files) args.push_back(f.string());
+        const auto r = testutil::Run(args);
+        ASSERT_NE(r.status, -1) << "emf2pdf crashed or was killed: " << r.output;
+        if (!damaged) {
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+        size_t converted = 0;
+        for (const fs::path& f : files) {
+            const fs::path pdf = dir / f.filename().replace_extension(".pdf");
+            if (fs::exists(pdf)) {
+                ++converted;
+                EXPECT_EQ(testutil::QpdfProblems(pdf), "") << f;
+            } else {
+                EXPECT_TRUE(damaged) << f << " was not converted";
+                EXPECT_NE(r.err.find(f.string() + " was not converted: "), std::string::npos)
+                    << r.err;
+            }
+        }
+        EXPECT_FALSE(HasTemporaries(dir));
+        if (!damaged) {
+            EXPECT_EQ(converted, files.size());
+        }
+        std::cout << "[ CORPUS   ] " << folder << ": " << converted << " of " << files.size()
+                  << " converted\n";
+    }
+}
+
+}  // namespace
