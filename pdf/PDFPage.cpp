@@ -2,8 +2,10 @@
 #include "pdf/PDFPage.h"
 
 #include <cmath>
+#include <utility>
 
 #include "pdf/PDFDocument.h"
+#include "pdf/emf/EMWParser.h"
 
 namespace {
 
@@ -140,8 +142,21 @@ void TPDFPage::CreateCanvas() {
 void TPDFPage::CloseCanvas() {
     if (!metafile_) return;
     canvas_.reset();
+    TEMWParser parser(*this);
+    parser.SetMetafile(metafile_->Serialize());
+    int32_t width = 0, height = 0;
+    parser.GetPictureSize(width, height);
     // A picture with empty bounds holds nothing to replay; the content stays as it is.
-    // Replaying recorded drawing comes with the metafile converter.
+    if (width >= 1 && height >= 1) {
+        EndText();
+        TPDFContentLines drawnThroughPage = std::exchange(content_, TPDFContentLines{});
+        fontChanged_ = true;
+        parser.Execute();
+        EndText();
+        // What was drawn on the canvas lies below what was drawn through the page.
+        content_.Append("");
+        for (const std::string& line : drawnThroughPage.Lines()) content_.Append(line);
+    }
     FreeCanvas();
 }
 

@@ -1,0 +1,64 @@
+// Drawing made on a page's canvas reaches the page when the canvas closes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestUtil.h"
+#include "pdf/PDF.h"
+#include "platform/Canvas.h"
+
+using platform::Canvas;
+
+TEST(PageCanvas, CanvasDrawingLiesBelowThePagesOwn) {
+    auto dir = testutil::TempDir("page-canvas");
+    auto pdf = dir / "canvas.pdf";
+    TPDFDocument doc;
+    doc.SetResolution(72);
+    doc.SetFileName(pdf.string());
+    doc.BeginDoc();
+    TPDFPage* page = doc.CurrentPage();
+
+    // Text through the page first; then a red square one inch from the corner (the canvas
+    // counts the reference context's 96 pixels to the inch) and black over its lower half.
+    page->SetActiveFont("Helvetica", 0, 12, 0);
+    page->TextOut(10, 10, 0, "Over");
+    Canvas& canvas = *page->Canvas();
+    ASSERT_TRUE(canvas.SelectObject(Canvas::StockObject(platform::NULL_PEN)));
+    const uint32_t red = canvas.CreateSolidBrush(0x000000FF);
+    ASSERT_TRUE(canvas.SelectObject(red));
+    ASSERT_TRUE(canvas.Rectangle({96, 96, 192, 192}));
+    ASSERT_TRUE(canvas.SelectObject(Canvas::StockObject(platform::BLACK_BRUSH)));
+    ASSERT_TRUE(canvas.Rectangle({96, 144, 192, 192}));
+
+    page->CloseCanvas();
+    EXPECT_EQ(page->Canvas(), nullptr);
+    const std::vector<std::string> lines = page->Content();
+    const auto blank = std::find(lines.begin(), lines.end(), "");
+    ASSERT_NE(blank, lines.end());
+    EXPECT_NE(std::find(lines.begin(), blank, "1 0 0 rg"), blank);
+    EXPECT_NE(std::find(blank, lines.end(), "(Over) Tj"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), blank, "(Over) Tj"), blank);
+    doc.EndDoc();
+    EXPECT_EQ(testutil::QpdfProblems(pdf), "");
+
+    testutil::CommandResult run =
+        testutil::Run({"pdftoppm", "-r", "72", "-aa", "no", "-aaVector", "no", "-singlefile",
+                       pdf.string(), (dir / "page").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string image = testutil::ReadFile(dir / "page.ppm");
+    struct Probe {
+        int x, y, r, g, b;
+    };
+    // Device pixels at 96 per inch become points: 96..192 -> 72..144.
+    const Probe probes[] = {{108, 90, 255, 0, 0}, {108, 126, 0, 0, 0}, {60, 90, 255, 255, 255},
+                            {160, 90, 255, 255, 255}};
+    for (const Probe& p : probes) {
+        testutil::Pixel px = testutil::PpmPixel(image, p.x, p.y);
+        EXPECT_TRUE(std::abs(px.r - p.r) < 40 && std::abs(px.g - p.g) < 40 &&
+                    std::abs(px.b - p.b) < 40)
+            << "at (" << p.x << ", " << p.y << "): " << px.r << " " << px.g << " " << px.b;
+    }
+}
