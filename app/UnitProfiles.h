@@ -131,7 +131,7 @@ struct TProfileFields {
     std::optional<std::string> Help;  // the five help lines, each followed by CR LF
     std::optional<bool> CJKRules;
     std::optional<std::string> Cover;  // "Cover": the cover picture, relative to the book
-    std::optional<bool> Bookmarks;  // "Bookmarks": one bookmark per chapter heading
+    std::optional<bool> Bookmarks;     // "Bookmarks": one bookmark per chapter heading
     std::optional<TUnwrapMode> Unwrap;
     std::string Error;
 };

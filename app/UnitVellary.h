@@ -36,7 +36,7 @@ struct TConvertOptions {
     bool Bookmarks = true;
     // Both runs: the lines of hard-wrapped paragraphs are joined before layout.
     TUnwrapMode Unwrap = TUnwrapMode::Off;
-    int Workers = 0;        // compressing threads of the document; 0: the number of cores
+    int Workers = 0;  // compressing threads of the document; 0: the number of cores
 };
 
 // An input file that cannot be read raises EFOpenError (UnitCommon.h) before any output

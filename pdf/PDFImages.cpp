@@ -99,8 +99,7 @@ void TPDFImage::CompressFlate(const platform::Bitmap& bitmap) {
 }
 
 void TPDFImage::KeepAlpha(const platform::Bitmap& bitmap) {
-    if (bitmap.Translucent())
-        SoftMask = Deflate(bitmap.AlphaSamples());
+    if (bitmap.Translucent()) SoftMask = Deflate(bitmap.AlphaSamples());
 }
 
 std::string TPDFImage::Deflate(std::string_view samples) const {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "BookCover.h"
 #include "BatchRun.h"
+#include "BookCover.h"
 #include "ConvertSettings.h"
 #include "ProtectionOptions.h"
 #include "UnitProfiles.h"

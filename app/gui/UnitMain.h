@@ -121,7 +121,7 @@ class TForm1 : public QWidget {
 
     QString FProgramFolder;
     QUrl FNewsAddress;
-    TIniFile FProfile;   // the loaded profile, read again when a preset is chosen
+    TIniFile FProfile;  // the loaded profile, read again when a preset is chosen
     // The loaded profile's settings; each job starts from them, the controls then give
     // what they show (so keys without a control, such as Cover or Unwrap, still apply).
     TConvertSettings FProfileSettings;
