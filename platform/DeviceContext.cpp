@@ -282,14 +282,13 @@ bool DeviceContext::SelectObject(uint32_t index) {
     DCState& s = state_;
     if (index & ENHMETA_STOCK_OBJECT) {
         const uint32_t stock = index & ~ENHMETA_STOCK_OBJECT;
-        static constexpr uint32_t kBrushColors[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
         switch (stock) {
             case WHITE_BRUSH:
             case LTGRAY_BRUSH:
             case GRAY_BRUSH:
             case DKGRAY_BRUSH:
             case BLACK_BRUSH:
-                s.brush = {BS_SOLID, kBrushColors[stock], 0};
+                s.brush = {BS_SOLID, kStockBrushColors[stock], 0};
                 return true;
             case DC_BRUSH:
                 s.brush = {BS_SOLID, 0xFFFFFF, 0};

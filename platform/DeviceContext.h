@@ -54,6 +54,9 @@ enum : uint32_t {
     DC_PEN = 19,
 };
 constexpr uint32_t ENHMETA_STOCK_OBJECT = 0x80000000;
+// The colours (0x00BBGGRR) of the stock brushes WHITE_BRUSH .. BLACK_BRUSH, as Windows
+// paints them.
+constexpr uint32_t kStockBrushColors[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
 
 // The device the fixed mapping modes measure against: its size in pixels and millimetres.
 // The default is the reference device context, 96 pixels per inch.

@@ -200,7 +200,6 @@ void TEMWParser::SelectObject(const EmfRecord& rec) {
 }
 
 void TEMWParser::SelectStockObject(uint32_t stock) {
-    static constexpr uint32_t kBrushColors[] = {0xFFFFFF, 0xAAAAAA, 0x808080, 0x666666, 0};
     switch (stock) {
         case WHITE_BRUSH:
         case LTGRAY_BRUSH:
@@ -208,7 +207,9 @@ void TEMWParser::SelectStockObject(uint32_t stock) {
         case DKGRAY_BRUSH:
         case BLACK_BRUSH:
             HollowBrush = false;
-            BrushColor = kBrushColors[stock];
+            // The grey brushes take the colours the device context gives them, so that the
+            // page and the replayed state agree.
+            BrushColor = platform::kStockBrushColors[stock];
             if (!TextColorActive) ApplyBrushColor(false);
             break;
         case NULL_BRUSH:
