@@ -7,7 +7,7 @@
 #include "platform/JpegPicture.h"
 #include "platform/PngReader.h"
 
-using imagefixture::BmpSpec;
+using imagefixture::BmpLayout;
 using imagefixture::Bytes;
 using platform::Bitmap;
 using platform::ImageError;
@@ -29,7 +29,7 @@ TEST(BitmapTest, ReadsEveryDepthInBothRowOrders) {
                                {8, 256, false}, {8, 256, true}, {24, 0, false}, {24, 0, true},
                                {32, 0, false},  {32, 0, true}};
     for (const DepthCase& c : cases) {
-        BmpSpec s;
+        BmpLayout s;
         s.Width = 13;  // rows of every depth need padding
         s.Height = 5;
         s.Depth = c.Depth;
@@ -58,7 +58,7 @@ TEST(BitmapTest, ReadsEveryDepthInBothRowOrders) {
 }
 
 TEST(BitmapTest, IndexesPastAShortPaletteReadAsBlack) {
-    BmpSpec s;
+    BmpLayout s;
     s.Width = 4;
     s.Depth = 8;
     s.Palette = {{10, 20, 30, 0}, {40, 50, 60, 0}};
@@ -71,7 +71,7 @@ TEST(BitmapTest, IndexesPastAShortPaletteReadAsBlack) {
 }
 
 TEST(BitmapTest, SixteenBitsAndColourMasksWiden) {
-    BmpSpec s;
+    BmpLayout s;
     s.Width = 3;
     s.Depth = 16;
     // 5-5-5: full red, full green, full blue.
@@ -82,7 +82,7 @@ TEST(BitmapTest, SixteenBitsAndColourMasksWiden) {
     EXPECT_EQ(b.PixelColor(2, 0), platform::ColorRef(0, 0, 255));
 
     // 32 bits with BI_BITFIELDS masks in an unusual order (R in the low byte).
-    BmpSpec m;
+    BmpLayout m;
     m.Width = 2;
     m.Depth = 32;
     m.Compression = 3;
@@ -95,8 +95,8 @@ TEST(BitmapTest, SixteenBitsAndColourMasksWiden) {
 }
 
 TEST(BitmapTest, RefusesWhatIsNotAReadableBitmap) {
-    auto spec = [](int32_t w, int32_t h, int depth) {
-        BmpSpec s;
+    auto layout = [](int32_t w, int32_t h, int depth) {
+        BmpLayout s;
         s.Width = w;
         s.Height = h;
         s.Depth = depth;
@@ -109,20 +109,20 @@ TEST(BitmapTest, RefusesWhatIsNotAReadableBitmap) {
         const char* Message;
     };
     std::vector<Case> cases;
-    auto add = [&](const char* name, const BmpSpec& s, const char* message) {
+    auto add = [&](const char* name, const BmpLayout& s, const char* message) {
         // Each of these is refused on its header, before the bits are looked at.
         cases.push_back({name, imagefixture::DibInfo(s), std::string(64, '\0'), message});
     };
-    add("zero width", spec(0, 4, 24), "no width");
-    add("zero height", spec(4, 0, 24), "no height");
-    add("absurd width", spec(1 << 20, 1, 1), "too large");
-    add("absurd area", spec(60000, 60000, 1), "too large");
-    add("depth 7", spec(2, 2, 7), "bits per pixel");
-    BmpSpec rle = spec(2, 2, 8);
+    add("zero width", layout(0, 4, 24), "no width");
+    add("zero height", layout(4, 0, 24), "no height");
+    add("absurd width", layout(1 << 20, 1, 1), "too large");
+    add("absurd area", layout(60000, 60000, 1), "too large");
+    add("depth 7", layout(2, 2, 7), "bits per pixel");
+    BmpLayout rle = layout(2, 2, 8);
     rle.Compression = 1;
     rle.Palette = imagefixture::Rainbow(2);
     add("RLE", rle, "compression");
-    BmpSpec longTable = spec(2, 2, 8);
+    BmpLayout longTable = layout(2, 2, 8);
     longTable.ClrUsed = 200;  // announces 200 entries, holds none
     add("colour table cut short", longTable, "colour table");
     for (const Case& c : cases) {
@@ -136,8 +136,8 @@ TEST(BitmapTest, RefusesWhatIsNotAReadableBitmap) {
     }
     // Bits cut short, a header cut short, a file without its signature or whose pixel
     // offset lies past its end.
-    const BmpSpec ok = [&] {
-        BmpSpec s = spec(9, 9, 24);
+    const BmpLayout ok = [&] {
+        BmpLayout s = layout(9, 9, 24);
         return s;
     }();
     const std::string info = imagefixture::DibInfo(ok), bits = imagefixture::DibBits(ok);

@@ -17,7 +17,7 @@ namespace imagefixture {
 
 // What a test bitmap holds: its size, depth, colour table and the value of every pixel
 // (a palette index up to 8 bits per pixel, else 0x00RRGGBB as written to the file).
-struct BmpSpec {
+struct BmpLayout {
     int32_t Width = 1;
     int32_t Height = 1;
     int Depth = 24;
@@ -29,7 +29,7 @@ struct BmpSpec {
 };
 
 // The DIB bits, rows padded to 4 bytes, bottom-up unless TopDown.
-inline std::string DibBits(const BmpSpec& s) {
+inline std::string DibBits(const BmpLayout& s) {
     const size_t stride = (static_cast<size_t>(s.Width) * s.Depth + 31) / 32 * 4;
     std::string bits(stride * static_cast<size_t>(s.Height), '\0');
     for (int32_t y = 0; y < s.Height; ++y) {
@@ -52,7 +52,7 @@ inline std::string DibBits(const BmpSpec& s) {
 }
 
 // BITMAPINFOHEADER and the colour table.
-inline std::string DibInfo(const BmpSpec& s) {
+inline std::string DibInfo(const BmpLayout& s) {
     std::string info;
     platform::PutU32LE(info, 40);
     platform::PutU32LE(info, static_cast<uint32_t>(s.Width));
@@ -75,7 +75,7 @@ inline std::string DibInfo(const BmpSpec& s) {
     return info;
 }
 
-inline std::string BmpFile(const BmpSpec& s) {
+inline std::string BmpFile(const BmpLayout& s) {
     const std::string info = DibInfo(s), bits = DibBits(s);
     std::string file = "BM";
     platform::PutU32LE(file, static_cast<uint32_t>(14 + info.size() + bits.size()));
@@ -88,8 +88,8 @@ inline std::span<const uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-// The colour the spec's pixel must read as, 0x00RRGGBB; indexes past the table are black.
-inline uint32_t ExpectedRGB(const BmpSpec& s, int32_t x, int32_t y) {
+// The colour the layout's pixel must read as, 0x00RRGGBB; indexes past the table are black.
+inline uint32_t ExpectedRGB(const BmpLayout& s, int32_t x, int32_t y) {
     const uint32_t v = s.Pixel(x, y);
     if (s.Depth > 8) return v & 0xFFFFFF;
     if (v >= s.Palette.size()) return 0;

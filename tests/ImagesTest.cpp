@@ -12,7 +12,7 @@
 #include "platform/Bitmap.h"
 #include "platform/JpegPicture.h"
 
-using imagefixture::BmpSpec;
+using imagefixture::BmpLayout;
 using imagefixture::Bytes;
 using platform::Bitmap;
 
@@ -108,7 +108,7 @@ struct ImagesTest : ::testing::Test {
     }
 };
 
-Bitmap FromSpec(const BmpSpec& s) { return Bitmap::FromBmp(Bytes(imagefixture::BmpFile(s))); }
+Bitmap FromLayout(const BmpLayout& s) { return Bitmap::FromBmp(Bytes(imagefixture::BmpFile(s))); }
 
 }  // namespace
 
@@ -290,7 +290,7 @@ TEST_F(ImagesTest, ExtractedFlateImagesEqualTheSourcePixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE("depth " + std::to_string(c.Depth) + " palette " +
                      std::to_string(c.Palette.size()));
-        BmpSpec s;
+        BmpLayout s;
         s.Width = 11;
         s.Height = 6;
         s.Depth = c.Depth;
@@ -300,7 +300,7 @@ TEST_F(ImagesTest, ExtractedFlateImagesEqualTheSourcePixels) {
             const uint32_t v = static_cast<uint32_t>(x * 5 + y * 3 + x * y);
             return c.Depth <= 8 ? v % (1u << c.Depth) : (v * 0x0A0705u) ^ 0x306090u;
         };
-        const Bitmap b = FromSpec(s);
+        const Bitmap b = FromLayout(s);
         const std::string pdf =
             Write("pixels" + std::to_string(c.Depth), 100, 100, [&](TPDFDocument& d) {
                 d.CurrentPage()->ShowImage(d.AddImage(b, icFlate), 0, 0, 11, 6, 0);
@@ -442,13 +442,13 @@ TEST_F(ImagesTest, AlphaBecomesASoftMask) {
 }
 
 TEST_F(ImagesTest, ProtectedFilesWithImagesOpenWithThePassword) {
-    BmpSpec s;
+    BmpLayout s;
     s.Width = 5;
     s.Height = 4;
     s.Depth = 8;
     s.Palette = imagefixture::Rainbow(20);
     s.Pixel = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 4 + y); };
-    const Bitmap b = FromSpec(s);
+    const Bitmap b = FromLayout(s);
     Bitmap mono(9, 3, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}});
     const platform::JpegPicture jpeg = platform::JpegPicture::FromBitmap(b, 80);
     for (TPDFKeyLength key : {kl40, kl128}) {
