@@ -53,7 +53,9 @@ TEST(PageCanvas, CanvasDrawingLiesBelowThePagesOwn) {
         int x, y, r, g, b;
     };
     // Device pixels at 96 per inch become points: 96..192 -> 72..144.
-    const Probe probes[] = {{108, 90, 255, 0, 0}, {108, 126, 0, 0, 0}, {60, 90, 255, 255, 255},
+    const Probe probes[] = {{108, 90, 255, 0, 0},
+                            {108, 126, 0, 0, 0},
+                            {60, 90, 255, 255, 255},
                             {160, 90, 255, 255, 255}};
     for (const Probe& p : probes) {
         testutil::Pixel px = testutil::PpmPixel(image, p.x, p.y);
