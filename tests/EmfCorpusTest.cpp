@@ -18,11 +18,14 @@ using namespace platform;
 
 namespace {
 
+// The metafiles of a corpus folder; anything else left beside them (a PDF written next to
+// its metafile, say) is not part of the corpus.
 std::vector<fs::path> FilesIn(const fs::path& dir) {
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec))
-        if (entry.is_regular_file()) files.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".emf")
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
