@@ -189,6 +189,9 @@ char16_t Cp1252ToUnicode(uint8_t b) { return (b >= 0x80 && b < 0xA0) ? kCp1252Hi
 
 int UnicodeToCp1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    // Nothing above the trade mark sign is in the code page; a Chinese book asks this for
+    // every character it draws.
+    if (c > 0x2122) return -1;
     for (int i = 0; i < 32; ++i)
         if (kCp1252High[i] == c) return 0x80 + i;
     return -1;
