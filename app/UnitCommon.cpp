@@ -229,51 +229,48 @@ const TAnsiByteCounts& TAnsiByteCounts::For(uint32_t CodePage) {
     return *slot;
 }
 
-TAnsiByteCounts::TAnsiByteCounts(uint32_t CodePage) : codePage_(CodePage) {
-    // Characters go through the converter in small blocks, each character followed by a
-    // LF: no byte of a multi-byte character of an ANSI code page is a LF, so the LFs mark
-    // where each character's bytes end, and a character the code page lacks comes back as
-    // "?". Small blocks because iconv's recovery from a character it cannot convert costs
-    // time in proportion to the text it was given, and most of the plane is such.
-    constexpr uint32_t kBlock = 64;
+void TAnsiByteCounts::FillBlock(size_t blockIndex) const {
+    // The block's characters go through the converter at once, each followed by a LF: no
+    // byte of a multi-byte character of an ANSI code page is a LF, so the LFs mark where
+    // each character's bytes end, and a character the code page lacks comes back as "?".
+    // Small blocks because iconv's recovery from a character it cannot convert costs time
+    // in proportion to the text it was given, and most of the plane is such.
+    const uint32_t first = static_cast<uint32_t>(blockIndex * kBlock);
     std::u16string block;
     block.reserve(2 * kBlock);
-    bool parsed = true;
-    for (uint32_t first = 0; first < 65536 && parsed; first += kBlock) {
-        block.clear();
-        for (uint32_t c = first; c < first + kBlock; ++c) {
-            if (c == u'\n' || platform::IsSurrogate(c)) continue;
-            block.push_back(static_cast<char16_t>(c));
-            block.push_back(u'\n');
-        }
-        const std::string bytes = platform::WideToMultiByte(CodePage, block);
-        size_t pos = 0;
-        for (size_t k = 0; k < block.size(); k += 2) {
-            const char16_t c = block[k];
-            const size_t end = bytes.find('\n', pos);
-            if (end == std::string::npos || end == pos || end - pos > 4) {
-                parsed = false;
-                break;
-            }
-            const size_t len = end - pos;
-            const bool replaced = len == 1 && bytes[pos] == '?' && c != u'?';
-            counts_[c] = replaced ? 0 : static_cast<uint8_t>(len);
-            pos = end + 1;
-        }
-        parsed = parsed && pos == bytes.size();
+    for (uint32_t c = first; c < first + kBlock; ++c) {
+        if (c == u'\n' || platform::IsSurrogate(c)) continue;
+        block.push_back(static_cast<char16_t>(c));
+        block.push_back(u'\n');
     }
+    const std::string bytes = platform::WideToMultiByte(codePage_, block);
+    bool parsed = true;
+    size_t pos = 0;
+    for (size_t k = 0; k < block.size(); k += 2) {
+        const char16_t c = block[k];
+        const size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos || end == pos || end - pos > 4) {
+            parsed = false;
+            break;
+        }
+        const size_t len = end - pos;
+        const bool replaced = len == 1 && bytes[pos] == '?' && c != u'?';
+        counts_[c] = replaced ? 0 : static_cast<uint8_t>(len);
+        pos = end + 1;
+    }
+    parsed = parsed && pos == bytes.size();
     if (!parsed) {
         // A code page that did not keep to one LF per character: ask character by character.
-        for (uint32_t c = 0; c < 65536; ++c) {
+        for (uint32_t c = first; c < first + kBlock; ++c) {
             if (platform::IsSurrogate(c)) continue;
             const char16_t ch = static_cast<char16_t>(c);
             bool lossless = false;
             const std::string one =
-                platform::WideToMultiByte(CodePage, std::u16string_view(&ch, 1), &lossless);
+                platform::WideToMultiByte(codePage_, std::u16string_view(&ch, 1), &lossless);
             counts_[c] = lossless ? static_cast<uint8_t>(std::min<size_t>(one.size(), 4)) : 0;
         }
     }
-    counts_[u'\n'] = 1;
+    if (first == 0) counts_[u'\n'] = 1;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,16 +66,27 @@ bool IsValidUtf8(std::string_view Bytes);
 // How many bytes each character of the Basic Multilingual Plane takes in a code page;
 // 0 when the code page cannot hold it. Built once per code page from the code page
 // converter itself, so the wrap counts exactly what the conversion would give.
+// The plane is asked for in blocks of 64 characters, each the first time one of its
+// characters is looked up: a book touches a few hundred of the 1,024 blocks, and the
+// converter is slow on the rest. Safe to share between threads.
 class TAnsiByteCounts {
   public:
     static const TAnsiByteCounts& For(uint32_t CodePage);
-    explicit TAnsiByteCounts(uint32_t CodePage);
-    uint8_t operator[](char16_t c) const { return counts_[c]; }
+    explicit TAnsiByteCounts(uint32_t CodePage) : codePage_(CodePage) {}
+    uint8_t operator[](char16_t c) const {
+        const size_t block = c / kBlock;
+        std::call_once(filled_[block], [this, block] { FillBlock(block); });
+        return counts_[c];
+    }
     uint32_t CodePage() const { return codePage_; }
 
   private:
+    static constexpr size_t kBlock = 64;
+    void FillBlock(size_t block) const;
+
     uint32_t codePage_;
-    std::array<uint8_t, 65536> counts_{};
+    mutable std::array<uint8_t, 65536> counts_{};
+    mutable std::array<std::once_flag, 65536 / kBlock> filled_;
 };
 
 // One entry of the wrapped text: a stretch of TLineList::Text.

@@ -1,13 +1,16 @@
 // Reading books and wrapping them by bytes: line ends, the byte limit, encodings.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestUtil.h"
 #include "UnitCommon.h"
 #include "platform/CodePages.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -163,8 +166,8 @@ TEST(WrapEncodings, Utf8Validity) {
         EXPECT_FALSE(IsValidUtf8(bad)) << testing::PrintToString(std::string(bad));
 }
 
-// The counts come from one pass over all characters; they must agree with converting
-// each character on its own.
+// The counts come from the converter a block of characters at a time; they must agree
+// with converting each character on its own.
 TEST(AnsiByteCounts, AgreeWithTheConverterCharacterByCharacter) {
     const TAnsiByteCounts& counts = TAnsiByteCounts::For(936);
     EXPECT_EQ(counts[u'a'], 1);
@@ -182,6 +185,32 @@ TEST(AnsiByteCounts, AgreeWithTheConverterCharacterByCharacter) {
         ++checked;
     }
     EXPECT_GT(checked, 7000);
+}
+
+// Books converted side by side share one table whose blocks fill on first use: threads
+// asking for the same blocks at once all get the converter's answers.
+TEST(AnsiByteCounts, ConcurrentLookupsAgree) {
+    const TAnsiByteCounts fresh(936);  // not the shared one, so every block starts empty
+    std::vector<uint8_t> expected(0x10000);
+    for (uint32_t c = 0; c < 0x10000; c += 5) {
+        const char16_t ch = static_cast<char16_t>(c);
+        if (platform::IsSurrogate(ch)) continue;
+        bool lossless = false;
+        const std::string bytes =
+            platform::WideToMultiByte(936, std::u16string_view(&ch, 1), &lossless);
+        expected[c] = c == u'\n' ? 1 : lossless ? static_cast<uint8_t>(bytes.size()) : 0;
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (uint32_t c = 0; c < 0x10000; c += 5)
+                if (!platform::IsSurrogate(static_cast<char16_t>(c)) &&
+                    fresh[static_cast<char16_t>(c)] != expected[c])
+                    ++wrong;
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(LoadWrappedLines, ReadsTheFileAndRefusesWhatCannotBeOpened) {
