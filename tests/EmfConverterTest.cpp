@@ -187,8 +187,8 @@ TEST_F(EmfConverterTest, BrushesStockObjectsAndPaletteColours) {
     b.Record(EMR_SELECTOBJECT, {99});  // beyond the object table: nothing
     const Lines lines = Drawn(b);
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "0.502 0 0.502 rg");  // entry 5 of the default palette
-    EXPECT_EQ(lines[1], "0.6667 0.6667 0.6667 rg");
+    EXPECT_EQ(lines[0], "0.502 0 0.502 rg");         // entry 5 of the default palette
+    EXPECT_EQ(lines[1], "0.7529 0.7529 0.7529 rg");  // the light grey stock brush, 0xC0C0C0
     EXPECT_EQ(lines[2], "1 1 1 rg");
     EXPECT_EQ(lines.back(), "S");  // hollow brush: outline only
 }
