@@ -62,8 +62,10 @@ std::vector<int64_t> SourceIndexes(int32_t count, int64_t start, int64_t length,
     return at;
 }
 
-// The BITMAPINFO with a DIB_PAL_COLORS table replaced by the colours it points at.
-std::vector<uint8_t> ResolveColorTable(std::span<const uint8_t> bmi) {
+// The BITMAPINFO as the decoder takes it: a DIB_PAL_COLORS table replaced by the colours
+// it points at, and a table the record holds only in part cut to the entries present
+// (biClrUsed set to their number), so that the missing indexes read as black.
+std::vector<uint8_t> RecordInfo(std::span<const uint8_t> bmi, uint32_t usage) {
     const LEReader h(bmi);
     const uint32_t headerSize = h.U32At(0);
     if (headerSize != kCoreHeaderSize && (headerSize < kInfoHeaderSize || headerSize > bmi.size()))
@@ -71,14 +73,22 @@ std::vector<uint8_t> ResolveColorTable(std::span<const uint8_t> bmi) {
                          " bytes is not a BITMAPINFOHEADER");
     const bool core = headerSize == kCoreHeaderSize;
     const uint32_t depth = core ? h.U16At(10) : h.U16At(14);
-    std::vector<uint8_t> out(bmi.begin(), bmi.begin() + headerSize);
-    if (depth > 8) return std::vector<uint8_t>(bmi.begin(), bmi.end());
+    std::vector<uint8_t> out(bmi.begin(), bmi.end());
+    if (depth > 8) return out;
     const size_t full = size_t{1} << depth;
     const uint32_t used = core ? 0 : h.U32At(32);
-    const size_t count = used == 0 ? full : std::min<size_t>(used, full);
-    if (count > (bmi.size() - headerSize) / 2)
+    size_t count = used == 0 ? full : std::min<size_t>(used, full);
+    const bool indexes = usage == DIB_PAL_COLORS;
+    const size_t present = (bmi.size() - headerSize) / (indexes ? 2 : core ? 3 : 4);
+    if (present < count && present > 0 && !core) {
+        count = present;
+        for (size_t i = 0; i < 4; ++i) out[32 + i] = static_cast<uint8_t>(count >> (8 * i));
+    }
+    if (!indexes) return out;
+    if (count > present)
         throw ImageError("Bitmap palette index table of " + std::to_string(count) +
                          " entries is cut short");
+    out.resize(headerSize);
     for (size_t i = 0; i < count; ++i) {
         const uint16_t index = h.U16At(headerSize + 2 * i);
         const uint32_t c = index < 20 ? kDefaultPaletteColors[index] : 0;
@@ -113,9 +123,7 @@ Bitmap BlankBitmap(int32_t width, int32_t height, int bitsPerPixel) {
 }
 
 Bitmap DecodeDib(std::span<const uint8_t> bmi, std::span<const uint8_t> bits, uint32_t usage) {
-    if (usage != DIB_PAL_COLORS) return Bitmap::FromDIB(bmi, bits);
-    const std::vector<uint8_t> resolved = ResolveColorTable(bmi);
-    return Bitmap::FromDIB(resolved, bits);
+    return Bitmap::FromDIB(RecordInfo(bmi, usage), bits);
 }
 
 void StretchBits(Bitmap& dest, const Bitmap& source, PixelRect src, uint32_t rop, bool mirrorX,
@@ -167,8 +175,7 @@ void SetDibBitsInto(Bitmap& dest, std::span<const uint8_t> bmi, std::span<const 
         throw ImageError("Bitmap band of " + std::to_string(scanLines) +
                          " scan lines is too large");
     // The bits hold the band only: decode them as a DIB of the band's height.
-    std::vector<uint8_t> band =
-        usage == DIB_PAL_COLORS ? ResolveColorTable(bmi) : std::vector(bmi.begin(), bmi.end());
+    std::vector<uint8_t> band = RecordInfo(bmi, usage);
     const bool topDown = TopDownDib(band);
     const LEReader h(band);
     const uint32_t lines = scanLines;

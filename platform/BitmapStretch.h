@@ -57,8 +57,9 @@ struct PixelRect {
 };
 
 // The BITMAPINFO and bits as a record carries them, decoded with rows from the top; a
-// DIB_PAL_COLORS table is resolved through the default palette. Keeps the fourth byte of
-// 32-bit pixels (HasAlpha stays false unless the DIB has an alpha mask).
+// DIB_PAL_COLORS table is resolved through the default palette, and a colour table that
+// the BITMAPINFO holds only in part gives the entries present (the other indexes black). Keeps the
+// fourth byte of 32-bit pixels (HasAlpha stays false unless the DIB has an alpha mask).
 Bitmap DecodeDib(std::span<const uint8_t> bmi, std::span<const uint8_t> bits, uint32_t usage);
 
 // The source rectangle of `source` (rows from the top) stretched over the whole of `dest`

@@ -175,6 +175,12 @@ TEST(EmfBitmap, EveryDepthAndPaletteRendersItsColoursWithItsFilter) {
         // Indexes past a short table are black.
         {"4-bit short table", {3, 3, 4, imagefixture::Rainbow(5), false, Ramp}, false, "image", 2},
         {"8-bit", {3, 3, 8, imagefixture::Rainbow(256), false, Ramp}, false, "image", 2},
+        // The header announces 256 colours (biClrUsed 0) and the record holds five.
+        {"8-bit table cut short",
+         {3, 3, 8, imagefixture::Rainbow(5), false, Ramp, 0, 0},
+         false,
+         "image",
+         2},
         {"8-bit top-down", {3, 3, 8, imagefixture::Rainbow(9), true, Ramp}, false, "image", 2},
         {"16-bit",
          {3, 3, 16, {}, false, [](int32_t x, int32_t y) { return 0x7C00u >> (5 * ((x + y) % 3)); }},
