@@ -333,6 +333,36 @@ TEST(EmfBitmap, PaletteIndexTablesTakeTheDefaultPalettesColours) {
 const BmpLayout kSolid{2, 2, 24, {}, false, [](int32_t, int32_t) { return 0x3366CCu; }};
 constexpr uint32_t kSolidInverted = 0xCC9933;
 
+// Recorders that leave a record's bounds empty: the picture goes at the destination
+// point with the destination size, and a size that comes out below a hundredth of a unit
+// (a negative one included) draws nothing.
+TEST(EmfBitmap, StretchDIBitsWithoutBoundsPlacesByTheDestination) {
+    const struct {
+        const char* name;
+        int32_t width, height;
+        int images;
+    } cases[] = {
+        {"positive size", 24, 24, 1}, {"negative height", 24, -24, 0}, {"no width", 0, 24, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfStretchDib d;
+        d.bounds = {0, 0, -1, -1};
+        d.xDest = 10, d.yDest = 10, d.cxDest = c.width, d.cyDest = c.height;
+        d.cxSrc = d.cySrc = 2;
+        const std::string bmi = imagefixture::DibInfo(kSolid), bits = imagefixture::DibBits(kSolid);
+        d.bmi = imagefixture::Bytes(bmi);
+        d.bits = imagefixture::Bytes(bits);
+        EmfBuilder b;
+        b.Raw(Str(EncodeEmfStretchDIBits(d)));
+        const Replayed r = Replay(b);
+        EXPECT_TRUE(r.stats.Damaged.empty());
+        EXPECT_EQ(r.images, c.images);
+        const uint32_t want = c.images ? 0x3366CC : 0xFFFFFF;
+        EXPECT_TRUE(Near(r.At(20, 20), want, 2)) << std::hex << r.At(20, 20);
+        EXPECT_EQ(r.At(37, 20), 0xFFFFFFu);
+    }
+}
+
 struct BlitCase {
     const char* name;
     uint32_t type;
