@@ -558,4 +558,31 @@ TEST(EmfBitmap, DamagedBitmapRecordsAreCountedAndTheNextOneStillDraws) {
     }
 }
 
+// The whole path a program's drawing takes: a bitmap drawn on a page's canvas is an image
+// of the PDF once the canvas closes.
+TEST(EmfBitmap, ABitmapDrawnOnAPagesCanvasBecomesAnImage) {
+    const std::string bmi = imagefixture::DibInfo(kSolid), bits = imagefixture::DibBits(kSolid);
+    TPDFDocument doc;
+    doc.SetResolution(72);
+    const std::string pdf = GenerateInMemory(doc, [&](TPDFDocument& d) {
+        TPDFPage& page = *d.CurrentPage();
+        // One inch from the corner, one inch square: the canvas counts 96 pixels to the inch.
+        ASSERT_TRUE(page.Canvas()->StretchDIBits({96, 96, 96, 96}, imagefixture::Bytes(bmi),
+                                                 imagefixture::Bytes(bits)));
+        page.CloseCanvas();
+        EXPECT_EQ(d.Images().Count(), 1);
+    });
+    const auto dir = testutil::TempDir("emfbitmap-canvas");
+    testutil::WriteFile(dir / "c.pdf", pdf);
+    EXPECT_EQ(testutil::QpdfProblems(dir / "c.pdf"), "");
+    const auto run = testutil::Run(
+        {"pdftoppm", "-r", "96", "-singlefile", (dir / "c.pdf").string(), (dir / "c").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string ppm = testutil::ReadFile(dir / "c.ppm");
+    EXPECT_TRUE(Near(RGB(testutil::PpmPixel(ppm, 144, 144)), 0x3366CC, 2));
+    EXPECT_TRUE(Near(RGB(testutil::PpmPixel(ppm, 100, 188)), 0x3366CC, 2));
+    EXPECT_EQ(RGB(testutil::PpmPixel(ppm, 200, 144)), 0xFFFFFFu);
+    EXPECT_EQ(RGB(testutil::PpmPixel(ppm, 144, 90)), 0xFFFFFFu);
+}
+
 }  // namespace
