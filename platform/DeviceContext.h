@@ -57,6 +57,13 @@ constexpr uint32_t ENHMETA_STOCK_OBJECT = 0x80000000;
 // The colours (0x00BBGGRR) of the stock brushes WHITE_BRUSH .. BLACK_BRUSH, as Windows
 // paints them.
 constexpr uint32_t kStockBrushColors[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
+// The twenty entries of the stock DEFAULT_PALETTE (0x00BBGGRR): what a palette index of a
+// colour reference or of a DIB_PAL_COLORS colour table stands for.
+constexpr uint32_t kDefaultPaletteColors[20] = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
+    0xC0C0C0, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF,
+    0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
+};
 
 // The device the fixed mapping modes measure against: its size in pixels and millimetres.
 // The default is the reference device context, 96 pixels per inch.

@@ -30,11 +30,6 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
     return files;
 }
 
-bool CorpusRequired() {
-    const char* v = std::getenv("FOLIMER_REQUIRE_CORPUS");
-    return v && std::string(v) == "1";
-}
-
 std::vector<uint8_t> Bytes(const fs::path& p) {
     const std::string s = testutil::ReadFile(p);
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -50,9 +45,9 @@ class EmfCorpus : public testing::TestWithParam<CorpusFolder> {};
 
 TEST_P(EmfCorpus, EveryFileReadsAndReplaysWithinItsBounds) {
     const CorpusFolder& c = GetParam();
-    const fs::path dir = fs::path(FOLIMER_CORPUS_DIR) / "emf" / c.name;
+    const fs::path dir = testutil::CorpusDir() / "emf" / c.name;
     if (!fs::is_directory(dir)) {
-        if (CorpusRequired())
+        if (testutil::CorpusRequired())
             FAIL() << "no metafile corpus at " << dir << " (FOLIMER_REQUIRE_CORPUS=1)";
         GTEST_SKIP() << "no metafile corpus at " << dir
                      << "; set FOLIMER_REQUIRE_CORPUS=1 to make this a failure";
@@ -98,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Folders, EmfCorpus,
 // meets in practice. Printed for the record; the checks are that the walk saw the
 // families every office metafile has.
 TEST(EmfCorpusTable, RecordTypesOfTheSoundFiles) {
-    const fs::path root = fs::path(FOLIMER_CORPUS_DIR) / "emf";
+    const fs::path root = testutil::CorpusDir() / "emf";
     if (!fs::is_directory(root / "emf")) {
-        if (CorpusRequired()) FAIL() << "no metafile corpus at " << root;
+        if (testutil::CorpusRequired()) FAIL() << "no metafile corpus at " << root;
         GTEST_SKIP() << "no metafile corpus at " << root;
     }
     EmfReplayCounts counts;

@@ -40,19 +40,12 @@ bool KeepsTextColor(uint32_t t) {
     }
 }
 
-// Text and bitmap records: their handlers come with the text and image replay.
+// Text records: their handlers come with the text replay.
 bool IsDeferred(uint32_t t) {
     switch (t) {
-        case EMR_BITBLT:
-        case EMR_STRETCHBLT:
-        case EMR_MASKBLT:
-        case EMR_SETDIBITSTODEVICE:
-        case EMR_STRETCHDIBITS:
         case EMR_EXTTEXTOUTA:
         case EMR_EXTTEXTOUTW:
         case EMR_SMALLTEXTOUT:
-        case EMR_ALPHABLEND:
-        case EMR_TRANSPARENTBLT:
             return true;
         default:
             return false;
@@ -178,6 +171,7 @@ void TEMWParser::Dispatch(const EmfRecord& rec) {
     if (IsTextRecord(type) && !TextColorActive) EnterTextColor();
 
     if (HandleState(rec) || HandleDrawing(rec) || HandlePath(rec)) return;
+    if (HandleBitmap(rec)) return;
     if (IsDeferred(type))
         ++stats_.Deferred[type];
     else if (type != EMR_HEADER && type != EMR_EOF)

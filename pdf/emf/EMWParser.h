@@ -5,7 +5,8 @@
 // The work is spread over files by job: EMWParser.cpp (set-up, the walk, dispatch and the
 // counts of what was not replayed), EMWState.cpp (coordinates, world transforms, saving
 // and restoring, the object table and colours), EMWDrawing.cpp (lines, polygons, curves,
-// shapes, arcs and pixels) and EMWPaths.cpp (paths, clipping and regions).
+// shapes, arcs and pixels), EMWPaths.cpp (paths, clipping and regions) and EMWBitmaps.cpp
+// (the bitmap records).
 //
 // State records are replayed on a scratch device context (`RefDC`), which holds the
 // authoritative mapping, transform and selected objects; the parser mirrors the values
@@ -24,6 +25,9 @@
 #include "platform/EmfRecords.h"
 
 class TPDFPage;
+namespace platform {
+class Bitmap;
+}
 
 // How one replay places the picture on the page.
 struct TEMWSettings {
@@ -38,7 +42,7 @@ struct TEMWSettings {
 // What a replay did not turn into page operations, by record type.
 struct TEMWStats {
     size_t Records = 0;                      // records walked, the header included
-    std::map<uint32_t, size_t> Deferred;     // text and bitmap records, not replayed yet
+    std::map<uint32_t, size_t> Deferred;     // text records, not replayed yet
     std::map<uint32_t, size_t> Unsupported;  // types the converter has no handler for
     std::map<uint32_t, size_t> Damaged;      // records whose handling raised an error
     std::string Problem;                     // why the walk stopped before the end record
@@ -139,6 +143,28 @@ class TEMWParser {
     void BoxPath(const platform::RectL& r);
     // Page device units of a length along each axis, rounded for the integer operations.
     static int32_t RoundToInt(double v);
+
+    // Bitmap records (EMWBitmaps.cpp): each picture becomes a new image of the document.
+    bool HandleBitmap(const platform::EmfRecord& rec);
+    void BitBltRecord(const platform::EmfRecord& rec, bool transparent);
+    void MaskBltRecord(const platform::EmfRecord& rec);
+    void StretchBltRecord(const platform::EmfRecord& rec);
+    void StretchDIBitsRecord(const platform::EmfRecord& rec);
+    void SetDIBitsToDeviceRecord(const platform::EmfRecord& rec);
+    void AlphaBlendRecord(const platform::EmfRecord& rec);
+    // The image index of the bitmap: CCITT G4 for one bit per pixel, else JPEG or Flate
+    // as the document's EMFImageAsJpeg says.
+    int RegisterBitmap(const platform::Bitmap& bitmap);
+    // The image over the record's bounds (device units), one pixel wider and taller when
+    // the bounds are inclusive.
+    void PlaceByBounds(int index, const platform::RectL& bounds, bool inclusive);
+    // Page device units of a picture's logical width (height), signed by the world
+    // transform.
+    double ImageWidth(int32_t width) const;
+    double ImageHeight(int32_t height) const;
+    // The destination rectangle filled with the current fill colour; an empty one only
+    // ends the path.
+    void FillDestination(int32_t x, int32_t y, int32_t width, int32_t height);
 
     // Paths, clipping and regions (EMWPaths.cpp).
     void RestoreAfterClip();

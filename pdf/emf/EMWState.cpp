@@ -9,13 +9,6 @@ using namespace platform;
 
 namespace {
 
-// The first twenty entries of the system's default palette, as colour references.
-constexpr uint32_t kDefaultPalette[20] = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
-    0xC0C0C0, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF,
-    0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-};
-
 constexpr uint32_t kPenStyleMask = 0xF;
 
 bool FiniteTransform(const XForm& x) {
@@ -347,7 +340,7 @@ void TEMWParser::SetTextAlign(uint32_t flags) {
 // Colours --------------------------------------------------------------------------------
 
 uint32_t TEMWParser::ResolveColor(uint32_t c) {
-    if (c >= 0x01000000 && c < 0x01000000 + 20) return kDefaultPalette[c - 0x01000000];
+    if (c >= 0x01000000 && c < 0x01000000 + 20) return kDefaultPaletteColors[c - 0x01000000];
     return c;
 }
 

@@ -1,0 +1,269 @@
+// The records that draw bitmaps: each rebuilds its picture as a bitmap (platform/
+// BitmapStretch), registers it as a new image of the document and shows it where the
+// record's bounds say.
+#include <cmath>
+#include <cstdlib>
+
+#include "pdf/PDFDocument.h"
+#include "pdf/PDFImages.h"
+#include "pdf/PDFPage.h"
+#include "pdf/emf/EMWParser.h"
+#include "platform/BitmapStretch.h"
+
+using namespace platform;
+
+namespace {
+
+// The raster operations EMR_BITBLT replays; any other makes it draw nothing.
+bool BitBltOperation(uint32_t rop) {
+    switch (rop) {
+        case SRCCOPY:
+        case BLACKNESS:
+        case DSTINVERT:
+        case MERGECOPY:
+        case MERGEPAINT:
+        case NOTSRCCOPY:
+        case NOTSRCERASE:
+        case PATCOPY:
+        case PATINVERT:
+        case PATPAINT:
+        case SRCAND:
+        case SRCERASE:
+        case SRCINVERT:
+        case SRCPAINT:
+        case WHITENESS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The operation StretchDIBits records for a brush-through copy; replayed as a plain copy.
+constexpr uint32_t kPSDPxax = 0x00B8074A;
+
+// The fields of the blit records at their offsets.
+struct Blit {
+    RectL bounds;
+    int32_t x = 0, y = 0, width = 0, height = 0;  // destination, logical units
+    uint32_t rop = 0;                             // or the blend function / transparent colour
+    int32_t srcX = 0, srcY = 0;
+    uint32_t usage = 0;
+    int32_t srcWidth = 0, srcHeight = 0;  // the stretching records only
+};
+
+Blit ReadBlit(const EmfRecord& rec, bool stretching) {
+    const LEReader r = rec.Reader();
+    Blit b;
+    b.bounds = EmfRectParam(rec);
+    b.x = r.S32At(24), b.y = r.S32At(28), b.width = r.S32At(32), b.height = r.S32At(36);
+    b.rop = r.U32At(40);
+    b.srcX = r.S32At(44), b.srcY = r.S32At(48);
+    b.usage = r.U32At(80);
+    if (stretching) b.srcWidth = r.S32At(100), b.srcHeight = r.S32At(104);
+    return b;
+}
+
+// The record's bitmap when it has bits to draw.
+std::optional<EmfDib> SourceDib(const EmfRecord& rec) {
+    std::optional<EmfDib> dib = ReadEmfDib(rec);
+    if (dib && dib->bits.empty()) dib.reset();
+    return dib;
+}
+
+int32_t Magnitude(int32_t v) {
+    if (v == INT32_MIN) throw EmfError("a bitmap size of -2^31 pixels");
+    return std::abs(v);
+}
+
+// A blank bitmap the size of |width| × |height|: monochrome for a 1-bit source.
+Bitmap Target(int32_t width, int32_t height, const EmfDib& dib) {
+    return BlankBitmap(Magnitude(width), Magnitude(height), dib.biBitCount == 1 ? 1 : 24);
+}
+
+}  // namespace
+
+bool TEMWParser::HandleBitmap(const EmfRecord& rec) {
+    try {
+        switch (rec.iType) {
+            case EMR_BITBLT:
+                BitBltRecord(rec, false);
+                return true;
+            case EMR_TRANSPARENTBLT:
+                BitBltRecord(rec, true);
+                return true;
+            case EMR_MASKBLT:
+                MaskBltRecord(rec);
+                return true;
+            case EMR_STRETCHBLT:
+                StretchBltRecord(rec);
+                return true;
+            case EMR_STRETCHDIBITS:
+                StretchDIBitsRecord(rec);
+                return true;
+            case EMR_SETDIBITSTODEVICE:
+                SetDIBitsToDeviceRecord(rec);
+                return true;
+            case EMR_ALPHABLEND:
+                AlphaBlendRecord(rec);
+                return true;
+            default:
+                return false;
+        }
+    } catch (const ImageError& e) {
+        throw EmfError(EmfRecordName(rec.iType) + ": " + e.what());
+    }
+}
+
+int TEMWParser::RegisterBitmap(const Bitmap& bitmap) {
+    TPDFDocument& doc = *Page.Document;
+    const TImageCompression compression = bitmap.BitsPerPixel() == 1 ? icFaxG4
+                                          : doc.EMFImageAsJpeg()     ? icJpeg
+                                                                     : icFlate;
+    return doc.AddImage(TPDFPicture(bitmap), compression, -1, false, -1);
+}
+
+void TEMWParser::PlaceByBounds(int index, const RectL& b, bool inclusive) {
+    const double extra = inclusive ? 1 : 0;
+    Page.ShowImage(index, SizeX(b.left), SizeY(b.top), (double(b.right) - b.left + extra) * UnitX,
+                   (double(b.bottom) - b.top + extra) * UnitY, 0);
+}
+
+double TEMWParser::ImageWidth(int32_t width) const {
+    // A mirroring world transform mirrors the picture; the mapping mode's direction does not.
+    const XForm& world = WorldTransformOk ? RefDC.State().world : FallbackTransform;
+    return std::copysign(ScaleX(), world.eM11) * UnitX * width;
+}
+
+double TEMWParser::ImageHeight(int32_t height) const {
+    const XForm& world = WorldTransformOk ? RefDC.State().world : FallbackTransform;
+    return std::copysign(ScaleY(), world.eM22) * UnitY * height;
+}
+
+void TEMWParser::FillDestination(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (width == 0 || height == 0) {
+        Page.NewPath();
+        return;
+    }
+    BoxPath(RectL{x, y, x + width, y + height});
+    Page.Fill();
+}
+
+void TEMWParser::BitBltRecord(const EmfRecord& rec, bool transparent) {
+    const std::optional<EmfDib> dib = SourceDib(rec);
+    const Blit b = ReadBlit(rec, transparent);
+    // The transparent colour takes the place of the operation: a plain copy.
+    const uint32_t rop = transparent ? SRCCOPY : b.rop;
+    if (!BitBltOperation(rop)) return;
+    const bool textColor = TextColorActive;
+    if (textColor) LeaveTextColor();
+    if (b.width != 0 && b.height != 0) {
+        if (dib) {
+            Bitmap bitmap = Target(b.width, b.height, *dib);
+            StretchDibInto(bitmap, dib->bmi, dib->bits, {b.srcX, b.srcY, b.width, b.height},
+                           b.usage, rop);
+            PlaceByBounds(RegisterBitmap(bitmap), b.bounds, true);
+        } else {
+            // No source: the brush paints the rectangle, blackness and whiteness included.
+            ApplyBrushColor(FontDirty);
+            BoxPath(RectL{b.x, b.y, b.x + b.width, b.y + b.height});
+            Page.Fill();
+        }
+    }
+    if (textColor) EnterTextColor();
+}
+
+void TEMWParser::MaskBltRecord(const EmfRecord& rec) {
+    const std::optional<EmfDib> dib = SourceDib(rec);
+    const Blit b = ReadBlit(rec, false);
+    const bool textColor = TextColorActive;
+    if (textColor) LeaveTextColor();
+    if (dib && b.width != 0 && b.height != 0) {
+        // The mask is not replayed: the foreground operation (the low three bytes) applies
+        // everywhere.
+        Bitmap bitmap = Target(b.width, b.height, *dib);
+        StretchDibInto(bitmap, dib->bmi, dib->bits, {b.srcX, b.srcY, b.width, b.height}, b.usage,
+                       b.rop & 0x00FFFFFF);
+        PlaceByBounds(RegisterBitmap(bitmap), b.bounds, true);
+    }
+    if (textColor) EnterTextColor();
+}
+
+void TEMWParser::StretchBltRecord(const EmfRecord& rec) {
+    const std::optional<EmfDib> dib = SourceDib(rec);
+    const Blit b = ReadBlit(rec, true);
+    if (!dib) {
+        FillDestination(b.x, b.y, b.width, b.height);
+        return;
+    }
+    // The whole source at its own size; the record's source rectangle is not used.
+    const int32_t w = dib->biWidth, h = Magnitude(dib->biHeight);
+    const int depth = dib->biBitCount == 1 ? 1 : 24;
+    Bitmap first = BlankBitmap(w, h, depth);
+    StretchDibInto(first, dib->bmi, dib->bits, {0, 0, w, h}, b.usage, SRCCOPY);
+    int index = -1;
+    if (b.rop == SRCCOPY) {
+        index = RegisterBitmap(first);
+    } else {
+        Bitmap second = BlankBitmap(w, h, depth);
+        StretchBits(second, first, {0, 0, w, h}, b.rop);
+        index = RegisterBitmap(second);
+    }
+    PlaceByBounds(index, b.bounds, true);
+}
+
+void TEMWParser::StretchDIBitsRecord(const EmfRecord& rec) {
+    const std::optional<EmfDib> dib = SourceDib(rec);
+    const LEReader r = rec.Reader();
+    const RectL bounds = EmfRectParam(rec);
+    const int32_t x = r.S32At(24), y = r.S32At(28);
+    const PixelRect src{r.S32At(32), r.S32At(36), r.S32At(40), r.S32At(44)};
+    const uint32_t usage = r.U32At(64);
+    uint32_t rop = r.U32At(68);
+    const int32_t destWidth = r.S32At(72), destHeight = r.S32At(76);
+    const bool usableBounds = bounds.right >= bounds.left && bounds.bottom >= bounds.top;
+    const double width = ImageWidth(destWidth), height = ImageHeight(destHeight);
+    // A negative destination size mirrors the picture about the destination point; only a
+    // size that comes out next to nothing draws nothing.
+    if (!usableBounds && (std::fabs(width) < 0.01 || std::fabs(height) < 0.01)) return;
+    if (!dib || src.width == 0 || src.height == 0) return;
+
+    if (rop == kPSDPxax) rop = SRCCOPY;
+    Bitmap bitmap = Target(src.width, src.height, *dib);
+    StretchDibInto(bitmap, dib->bmi, dib->bits, src, usage, rop);
+    const int index = RegisterBitmap(bitmap);
+    if (usableBounds)
+        PlaceByBounds(index, bounds, true);
+    else
+        Page.ShowImage(index, Point(x, y).x, Point(x, y).y, width, height, 0);
+}
+
+void TEMWParser::SetDIBitsToDeviceRecord(const EmfRecord& rec) {
+    const std::optional<EmfDib> dib = SourceDib(rec);
+    const LEReader r = rec.Reader();
+    const RectL bounds = EmfRectParam(rec);
+    const int32_t srcX = r.S32At(32), srcY = r.S32At(36);
+    const int32_t width = r.S32At(40), height = r.S32At(44);
+    const uint32_t usage = r.U32At(64), startScan = r.U32At(68), scanLines = r.U32At(72);
+    if (!dib || width <= 0 || height <= 0) return;
+    Bitmap bitmap = Target(width, height, *dib);
+    SetDibBitsInto(bitmap, dib->bmi, dib->bits, srcX, srcY, startScan, scanLines, usage);
+    Page.ShowImage(RegisterBitmap(bitmap), SizeX(bounds.left), SizeY(bounds.top), ImageWidth(width),
+                   ImageHeight(height), 0);
+}
+
+void TEMWParser::AlphaBlendRecord(const EmfRecord& rec) {
+    const std::optional<EmfDib> dib = SourceDib(rec);
+    const Blit b = ReadBlit(rec, true);
+    if (b.srcWidth < 1 || b.srcHeight < 1) {
+        FillDestination(b.x, b.y, b.width, b.height);
+        return;
+    }
+    if (!dib) return;
+    // Never monochrome; a 32-bit source keeps its alpha for the blend.
+    Bitmap first = BlankBitmap(b.srcWidth, b.srcHeight, dib->biBitCount == 32 ? 32 : 24);
+    StretchDibInto(first, dib->bmi, dib->bits, {b.srcX, b.srcY, b.srcWidth, b.srcHeight}, b.usage,
+                   SRCCOPY);
+    Bitmap second = BlankBitmap(b.srcWidth, b.srcHeight, 24);
+    AlphaBlendInto(second, first, b.rop);
+    PlaceByBounds(RegisterBitmap(second), b.bounds, false);
+}
