@@ -55,6 +55,7 @@ bool DeviceContext::GetTextMetrics(FontTextMetrics& tm) const {
     tm.tmDescent = Scaled(face.tm.Descent, face.em);
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmInternalLeading = tm.tmHeight - Scaled(1000, face.em);
+    tm.tmAveCharWidth = Scaled(face.tm.AveCharWidth, face.em);
     return true;
 }
 
