@@ -27,10 +27,7 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
     return files;
 }
 
-bool CorpusRequired() {
-    const char* v = std::getenv("FOLIMER_REQUIRE_CORPUS");
-    return v && std::string(v) == "1";
-}
+using testutil::CorpusRequired;
 
 std::vector<uint8_t> Bytes(const fs::path& p) {
     const std::string s = testutil::ReadFile(p);
@@ -47,7 +44,7 @@ class EmfCorpus : public testing::TestWithParam<CorpusFolder> {};
 
 TEST_P(EmfCorpus, EveryFileReadsAndReplaysWithinItsBounds) {
     const CorpusFolder& c = GetParam();
-    const fs::path dir = fs::path(FOLIMER_CORPUS_DIR) / "emf" / c.name;
+    const fs::path dir = testutil::CorpusDir() / "emf" / c.name;
     if (!fs::is_directory(dir)) {
         if (CorpusRequired())
             FAIL() << "no metafile corpus at " << dir << " (FOLIMER_REQUIRE_CORPUS=1)";
@@ -95,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, EmfCorpus,
 // meets in practice. Printed for the record; the checks are that the walk saw the
 // families every office metafile has.
 TEST(EmfCorpusTable, RecordTypesOfTheSoundFiles) {
-    const fs::path root = fs::path(FOLIMER_CORPUS_DIR) / "emf";
+    const fs::path root = testutil::CorpusDir() / "emf";
     if (!fs::is_directory(root / "emf")) {
         if (CorpusRequired()) FAIL() << "no metafile corpus at " << root;
         GTEST_SKIP() << "no metafile corpus at " << root;

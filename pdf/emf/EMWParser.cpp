@@ -40,7 +40,7 @@ bool KeepsTextColor(uint32_t t) {
     }
 }
 
-// Text and bitmap records: their handlers come with the text and image replay.
+// Bitmap records: their handlers come with the image replay.
 bool IsDeferred(uint32_t t) {
     switch (t) {
         case EMR_BITBLT:
@@ -48,9 +48,6 @@ bool IsDeferred(uint32_t t) {
         case EMR_MASKBLT:
         case EMR_SETDIBITSTODEVICE:
         case EMR_STRETCHDIBITS:
-        case EMR_EXTTEXTOUTA:
-        case EMR_EXTTEXTOUTW:
-        case EMR_SMALLTEXTOUT:
         case EMR_ALPHABLEND:
         case EMR_TRANSPARENTBLT:
             return true;
@@ -139,6 +136,7 @@ void TEMWParser::Execute() {
     UpdateCP = false;
     CounterClockwise = true;
     FontDirty = true;
+    SymbolFont = false;
     FillColorCache = 0;
     TextColorActive = false;
     InPath = false;
@@ -170,14 +168,12 @@ void TEMWParser::Execute() {
 
 void TEMWParser::Dispatch(const EmfRecord& rec) {
     const uint32_t type = rec.iType;
-    if (InPath && IsTextRecord(type)) {
-        ++stats_.Deferred[type];
-        return;
-    }
+    // Text is no part of a path: the system leaves it out of the path and draws nothing.
+    if (InPath && IsTextRecord(type)) return;
     if (TextColorActive && !KeepsTextColor(type)) LeaveTextColor();
     if (IsTextRecord(type) && !TextColorActive) EnterTextColor();
 
-    if (HandleState(rec) || HandleDrawing(rec) || HandlePath(rec)) return;
+    if (HandleState(rec) || HandleDrawing(rec) || HandlePath(rec) || HandleText(rec)) return;
     if (IsDeferred(type))
         ++stats_.Deferred[type];
     else if (type != EMR_HEADER && type != EMR_EOF)

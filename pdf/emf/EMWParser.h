@@ -148,6 +148,35 @@ class TEMWParser {
     void FillRgn(const platform::EmfRecord& rec);
     void RegionPath(const platform::EmfRegion& rgn);
 
+    // Text records (EMWText.cpp) ----------------------------------------------------------
+    bool HandleText(const platform::EmfRecord& rec);
+    void ExtTextOut(const platform::EmfRecord& rec);
+    void SmallTextOut(const platform::EmfRecord& rec);
+    // The page's font, style, size and horizontal scaling from LogFont, when FontDirty.
+    void SelectTextFont();
+    // The page's size in points of the logical font's em.
+    double TextFontSize();
+    // What OpenTextClip did, for CloseTextClip to undo.
+    struct TTextClip {
+        bool opened = false;     // a GSave holds the text's clip
+        uint32_t fillColor = 0;  // FillColorCache before it
+    };
+    // Paints the background of ETO_OPAQUE (or of the opaque background mode) and opens
+    // the clip of ETO_CLIPPED; CloseTextClip closes that clip after the text.
+    TTextClip OpenTextClip(uint32_t options, const platform::RectL& rect, uint32_t count);
+    void CloseTextClip(const TTextClip& clip);
+    // Clips to the text's rectangle in a GSave of its own, painting it first when asked.
+    TTextClip PushTextClip(const platform::RectL& rect, bool paint);
+    bool TextRectHasArea(const platform::RectL& rect) const;
+    // The top-left corner (or baseline point) of a text whose advances sum to total
+    // logical units; moves CurrentPos with UpdateCP.
+    TPDFPoint PlaceText(const platform::PointL& reference, double total);
+    // The record's characters on the page at (x, y).
+    struct TTextRun;
+    void ShowText(const TTextRun& run, const TPDFPoint& at);
+    bool SymbolFont = false;
+    // ---- end of text records
+
     TPDFPage& Page;
     TEMWSettings settings_;
     std::optional<platform::EmfFile> ownedFile_;  // the file made from bytes, when any
