@@ -353,7 +353,6 @@ bool ReadFaceMetrics(const SfntFace& face, TextMetrics& tm, OutlineMetrics& om) 
         // "monospaced" because every ideograph is one em wide, yet their Latin glyphs are
         // half that: measuring them all by one advance would squeeze the ideographs.
         tm.FixedPitch = havePost && post.U32At(PostTable::isFixedPitch) != 0;
-        if (haveOS2) tm.AveCharWidth = scale(os2.S16At(OS2Table::xAvgCharWidth));
 
         om = OutlineMetrics{};
         om.Valid = true;

@@ -51,7 +51,6 @@ struct TextMetrics {
     int32_t Ascent = 0;   // OS/2 usWinAscent (hhea ascender as fallback), at 1000 units
     int32_t Descent = 0;  // OS/2 usWinDescent (hhea -descender as fallback), positive
     bool FixedPitch = false;
-    int32_t AveCharWidth = 0;  // OS/2 xAvgCharWidth at 1000 units; 0 without an OS/2 table
 };
 // Outline text metrics at a 1000-unit em.
 struct OutlineMetrics {

@@ -57,7 +57,6 @@ struct PostTable {
     static constexpr size_t HeaderSize = 32;
 };
 struct OS2Table {
-    static constexpr size_t xAvgCharWidth = 2;
     static constexpr size_t sTypoAscender = 68, sTypoDescender = 70;
     static constexpr size_t usWinAscent = 74, usWinDescent = 76;
     static constexpr size_t Version0Size = 78;
