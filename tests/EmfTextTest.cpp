@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,8 +80,8 @@ EmfBuilder& Text(EmfBuilder& b, const TextRecord& t) {
 EmfBuilder& SmallText(EmfBuilder& b, int32_t x, int32_t y, const std::string& text) {
     std::string r;
     const uint32_t size = static_cast<uint32_t>(36 + (text.size() + 3) / 4 * 4);
-    for (uint32_t v : {uint32_t(EMR_SMALLTEXTOUT), size, I(x), I(y), uint32_t(text.size()), 0x300u, 1u, 0u,
-                       0u})
+    for (uint32_t v :
+         {uint32_t(EMR_SMALLTEXTOUT), size, I(x), I(y), uint32_t(text.size()), 0x300u, 1u, 0u, 0u})
         PutU32LE(r, v);
     r += text;
     r.resize(size, '\0');
@@ -142,6 +142,9 @@ struct PlacementCase {
     int32_t escapement;
     uint32_t align;
     std::vector<double> tm;  // a b c d e f
+    // A mapping whose y runs up, which leaves the reference point where it was: the
+    // escapement turns the other way on the page, and the glyphs still stand upright.
+    bool yUp = false;
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
@@ -151,6 +154,12 @@ class EmfTextPlacement : public testing::TestWithParam<PlacementCase> {};
 TEST_P(EmfTextPlacement, TextMatrix) {
     const PlacementCase& c = GetParam();
     EmfBuilder b = Picture();
+    if (c.yUp) {
+        b.Record(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+        b.Record(EMR_SETWINDOWORGEX, {0, 200});
+        b.Record(EMR_SETWINDOWEXTEX, {400, I(-200)});
+        b.Record(EMR_SETVIEWPORTEXTEX, {400, 200});
+    }
     Select(b, Font(u"Arial", -20, c.escapement));
     b.Record(EMR_SETTEXTALIGN, {c.align});
     Text(b, {{200, 100}, u"Text", {25, 25, 25, 25}});
@@ -186,18 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
                       300,
                       0,
                       {kC30, kS30, -kS30, kC30, 200 + 18.1 * 0.5, 742 - 18.1 * 0.8660254}},
-        // Centred on the baseline at 30°: back half the text along it and the cell's
-        // ascent (18) across it to the top-left corner, then the page's ascent (18.1)
-        // down again.
+        // Centred on the baseline at 30°: back half the text along the baseline.
         PlacementCase{"30 centre baseline",
                       300,
                       TA_CENTER | TA_BASELINE,
-                      {kC30, kS30, -kS30, kC30, 200 - 50 * 0.8660254 - 18 * 0.5 + 18.1 * 0.5,
-                       742 - 50 * 0.5 + 18 * 0.8660254 - 18.1 * 0.8660254}},
-        PlacementCase{"90 right top",
-                      900,
-                      TA_RIGHT,
-                      {0, 20, -20, 0, 200 + 18.1, 742 - 100}}));
+                      {kC30, kS30, -kS30, kC30, 200 - 50 * 0.8660254, 742 - 50 * 0.5}},
+        PlacementCase{"90 right top", 900, TA_RIGHT, {0, 20, -20, 0, 200 + 18.1, 742 - 100}},
+        PlacementCase{"y up 270 left top", 2700, 0, {0, 20, -20, 0, 200 + 18.1, 742}, true},
+        PlacementCase{
+            "y up left bottom", 0, TA_BOTTOM, {20, 0, 0, 20, 200, 742 + 22 - 18.1}, true}));
 
 // TA_UPDATECP: the text starts at (or, right-aligned, ends at) the current position and
 // moves it by the text's advances.
@@ -207,9 +213,10 @@ TEST(EmfText, UpdateCPMovesTheCurrentPosition) {
         uint32_t align;
         std::vector<double> x;  // of the two texts
     };
-    for (const Case& c : {Case{"left", TA_UPDATECP | TA_BASELINE, {300, 400}},
-                          Case{"right", TA_UPDATECP | TA_RIGHT | TA_BASELINE, {200, 150}},
-                          Case{"centre stays", TA_UPDATECP | TA_CENTER | TA_BASELINE, {250, 275}}}) {
+    for (const Case& c :
+         {Case{"left", TA_UPDATECP | TA_BASELINE, {300, 400}},
+          Case{"right", TA_UPDATECP | TA_RIGHT | TA_BASELINE, {200, 150}},
+          Case{"centre stays", TA_UPDATECP | TA_CENTER | TA_BASELINE, {250, 275}}}) {
         SCOPED_TRACE(c.name);
         EmfBuilder b = Picture();
         Select(b, Font(u"Arial"));
@@ -272,8 +279,7 @@ TEST(EmfText, TextCopiesOutExactly) {
     };
     const std::vector<Case> cases = {
         {"ideographs in SimSun", chinese(u"宋体"), "中文测试 ABC", "UMing"},
-        {"ideographs in Microsoft YaHei", chinese(u"Microsoft YaHei"), "中文测试 ABC",
-         "WenQuanYi"},
+        {"ideographs in Microsoft YaHei", chinese(u"Microsoft YaHei"), "中文测试 ABC", "WenQuanYi"},
         {"glyph indices",
          [&](EmfBuilder& b) {
              Select(b, Font(u"Arial"));
@@ -322,9 +328,17 @@ TEST(EmfText, OpaqueAndClippedRectangle) {
          u"Clipped",
          kOpaque | kClipped,
          {"q", "n", "0 0 1 rg", "10 802 100 30 re", "W", "f", "0 1 0 rg", "*", "Q"}},
-        {"clipped, transparent", u"Clipped", kClipped, {"q", "n", "10 802 100 30 re", "W", "n", "0 1 0 rg", "*", "Q"}},
-        {"opaque, no clip", u"Opaque", kOpaque, {"0 0 1 rg", "n", "10 802 100 30 re", "f", "0 1 0 rg", "*"}},
-        {"opaque and clipped, no text", u"", kOpaque | kClipped, // The end of the walk gives the fill colour back to the brush.
+        {"clipped, transparent",
+         u"Clipped",
+         kClipped,
+         {"q", "n", "10 802 100 30 re", "W", "n", "0 1 0 rg", "*", "Q"}},
+        {"opaque, no clip",
+         u"Opaque",
+         kOpaque,
+         {"0 0 1 rg", "n", "10 802 100 30 re", "f", "0 1 0 rg", "*"}},
+        {"opaque and clipped, no text",
+         u"",
+         kOpaque | kClipped,  // The end of the walk gives the fill colour back to the brush.
          {"0 0 1 rg", "n", "10 802 100 30 re", "f", "0 0 0 rg"}},
     };
     for (const Case& c : cases) {
@@ -383,8 +397,8 @@ TEST(EmfText, UnderlineAndStrikeOutSpanTheAdvances) {
 TEST(EmfText, FontWidthScalesHorizontally) {
     EmfBuilder b = Picture();
     LogFontW f = Font(u"Arial", -100);
-    // Half the face's average character width at this height.
-    f.lfWidth = 29;
+    // Half the average width of Latin text in the face (0.441 em) at this height.
+    f.lfWidth = 22;
     Select(b, f);
     Text(b, {{20, 20}, u"Narrow"});
     const std::vector<std::string> tz = With(Replay(b), "Tz");
@@ -419,7 +433,8 @@ TEST(EmfText, PathBracketsAndDamagedRecords) {
     b.Record(EMR_EXTTEXTOUTW, {0, 0, 0, 0});
     {
         std::string r;
-        for (uint32_t v : {uint32_t(EMR_SMALLTEXTOUT), 40u, 20u, 80u, 1000u, 0x300u, 1u, 0u, 0u}) PutU32LE(r, v);
+        for (uint32_t v : {uint32_t(EMR_SMALLTEXTOUT), 40u, 20u, 80u, 1000u, 0x300u, 1u, 0u, 0u})
+            PutU32LE(r, v);
         r += "abcd";
         b.Raw(r);
     }

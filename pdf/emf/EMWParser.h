@@ -168,12 +168,17 @@ class TEMWParser {
     // Clips to the text's rectangle in a GSave of its own, painting it first when asked.
     TTextClip PushTextClip(const platform::RectL& rect, bool paint);
     bool TextRectHasArea(const platform::RectL& rect) const;
-    // The top-left corner (or baseline point) of a text whose advances sum to total
-    // logical units; moves CurrentPos with UpdateCP.
-    TPDFPoint PlaceText(const platform::PointL& reference, double total);
-    // The record's characters on the page at (x, y).
+    // The top-left corner (or baseline point, page device units) and the angle (degrees)
+    // of a text whose advances sum to total logical units; moves CurrentPos with
+    // UpdateCP. Small text is placed by its vertical alignment only.
+    struct TTextPlace {
+        TPDFPoint at;
+        double angle = 0;
+    };
+    TTextPlace PlaceText(const platform::PointL& reference, double total, bool smallText);
+    // The record's characters on the page.
     struct TTextRun;
-    void ShowText(const TTextRun& run, const TPDFPoint& at);
+    void ShowText(const TTextRun& run, const TTextPlace& place);
     bool SymbolFont = false;
     // ---- end of text records
 

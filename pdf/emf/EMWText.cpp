@@ -2,8 +2,9 @@
 // the page's own text operations in a font chosen from the logical font, so that it stays
 // text in the PDF, with embedded fonts, copyable and with links over its addresses.
 //
-// Positions are worked out in logical units: the text's advances and its rectangle are
-// given in them, and so is the current position that TA_UPDATECP moves.
+// The advances, the rectangle and the current position that TA_UPDATECP moves are in
+// logical units; the text's corner and angle are worked out on the page, where the
+// glyphs stand upright whatever the mapping.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -38,13 +39,14 @@ std::u16string Units16(std::span<const uint8_t> bytes) {
 // One text of a record, as the page is to draw it.
 struct TEMWParser::TTextRun {
     enum class Kind { Bytes, Units, Glyphs } kind = Kind::Units;
-    std::string bytes;            // single-byte text in the logical font's code page
-    std::u16string units;         // UTF-16 text
+    std::string bytes;             // single-byte text in the logical font's code page
+    std::u16string units;          // UTF-16 text
     std::vector<uint16_t> glyphs;  // glyph indices of the font
-    std::vector<float> widths;    // advances in page device units; empty for the font's own
+    std::vector<float> widths;     // advances in page device units; empty for the font's own
     size_t Count() const {
-        return kind == Kind::Bytes ? bytes.size()
-                                   : kind == Kind::Units ? units.size() : glyphs.size();
+        return kind == Kind::Bytes   ? bytes.size()
+               : kind == Kind::Units ? units.size()
+                                     : glyphs.size();
     }
 };
 
@@ -186,54 +188,61 @@ void TEMWParser::CloseTextClip(const TTextClip& clip) {
 
 // Position of a text ---------------------------------------------------------------------
 
-TPDFPoint TEMWParser::PlaceText(const PointL& reference, double total) {
+TEMWParser::TTextPlace TEMWParser::PlaceText(const PointL& reference, double total,
+                                             bool smallText) {
     const int32_t e = LogFont.lfEscapement;
     const double a = e * std::numbers::pi / 1800;
-    const double c = std::cos(a), s = std::sin(a);
-    // Escapement turns the text counter-clockwise as it is seen; in a mapping whose y
-    // runs up that is a turn towards growing y.
-    const double ySign = LogicalToDevice().eM22 < 0 ? -1 : 1;
+    // The escapement turns the baseline in logical space (y taken as running down);
+    // a mapping whose y runs up therefore turns it the other way on the page.
+    const double lx = std::cos(a), ly = -std::sin(a);
 
     double rx = reference.x, ry = reference.y;
-    if (UpdateCP) {
+    if (UpdateCP && !smallText) {
         rx = CurrentPos.x;
         ry = CurrentPos.y;
         const double dir = HAlign == 0 ? 1 : HAlign == 2 ? -1 : 0;
         if (dir != 0) {
-            PointL moved = CurrentPos;
             if (e != 0) {
-                moved.x = RoundToInt(CurrentPos.x + dir * std::nearbyint(c * total));
-                moved.y = RoundToInt(CurrentPos.y - ySign * dir * std::nearbyint(s * total));
+                CurrentPos.x = RoundToInt(CurrentPos.x + dir * std::nearbyint(lx * total));
+                CurrentPos.y = RoundToInt(CurrentPos.y + dir * std::nearbyint(ly * total));
             } else {
-                moved.x = RoundToInt(CurrentPos.x + dir * std::nearbyint(total));
+                CurrentPos.x = RoundToInt(CurrentPos.x + dir * std::nearbyint(total));
             }
-            CurrentPos = moved;
             RefDC.MoveTo(CurrentPos);
         }
     }
 
+    // The baseline's direction on the page, and the direction the glyphs stand down in,
+    // square to it: the system never mirrors text.
+    const Matrix m = LogicalToDevice();
+    double ux = (lx * m.eM11 + ly * m.eM21) * UnitX, uy = (lx * m.eM12 + ly * m.eM22) * UnitY;
+    const double stretch = std::hypot(ux, uy);  // page units per logical unit along it
+    if (!(stretch > 0) || !std::isfinite(stretch))
+        throw std::range_error("the mapping leaves no room for text");
+    ux /= stretch;
+    uy /= stretch;
+    TTextPlace place;
+    place.angle = std::atan2(-uy, ux) * 180 / std::numbers::pi;
+
+    // Back from the reference point to the top-left corner: along the baseline by the
+    // horizontal alignment, down the glyphs by the vertical one. Baseline text is placed
+    // by its baseline.
+    const double g = smallText ? 0 : HAlign == 1 ? total / 2 : HAlign == 2 ? total : 0;
+    double v = 0;
     FontTextMetrics tm;
-    const bool measured = RefDC.GetTextMetrics(tm);
-    if (e != 0 && (HAlign != 0 || VAlign != 0)) {
-        // Back from the reference point to the top-left corner, along the turned text (g)
-        // and across it (v).
-        const double v = !measured ? 0 : VAlign == 1 ? tm.tmAscent : VAlign == 2 ? tm.tmHeight : 0;
-        const double g = HAlign == 1 ? total / 2 : HAlign == 2 ? total : 0;
-        rx -= g * c + v * s;
-        ry += ySign * (g * s - v * c);
-    } else if (e == 0) {
-        if (VAlign == 1) Page.SetBaselineText(true);
-        if (VAlign == 2 && measured) ry -= ySign * tm.tmHeight;
-        if (HAlign == 1) rx -= total / 2;
-        if (HAlign == 2) rx -= total;
-    }
-    return Point(rx, ry);
+    if (VAlign == 2 && RefDC.GetTextMetrics(tm)) v = tm.tmHeight * ScaleY() * UnitY;
+    Page.SetBaselineText(VAlign == 1);
+    const TPDFPoint p = Point(rx, ry);
+    const double along = g * stretch;
+    place.at = {p.x - along * ux + v * uy, p.y - along * uy - v * ux};
+    return place;
 }
 
 // The records ----------------------------------------------------------------------------
 
-void TEMWParser::ShowText(const TTextRun& run, const TPDFPoint& at) {
-    const double angle = LogFont.lfEscapement / 10.0;
+void TEMWParser::ShowText(const TTextRun& run, const TTextPlace& place) {
+    const TPDFPoint& at = place.at;
+    const double angle = place.angle;
     const int count = static_cast<int>(run.Count());
     const std::span<const float> widths(run.widths);
     switch (run.kind) {
@@ -290,7 +299,7 @@ void TEMWParser::ExtTextOut(const EmfRecord& rec) {
                     run.widths[i] = static_cast<float>(dx * unit);
                 }
             }
-            ShowText(run, PlaceText(t.ptlReference, total));
+            ShowText(run, PlaceText(t.ptlReference, total, false));
         }
     } catch (...) {
         CloseTextClip(clip);
@@ -303,14 +312,6 @@ void TEMWParser::SmallTextOut(const EmfRecord& rec) {
     const EmfSmallTextOut t = ReadEmfSmallTextOut(rec);
     if (t.nChars == 0) return;
     Page.SetCharacterSpacing(0);
-    // Horizontal alignment, escapement and the current position do not move small text.
-    double y = t.ptlReference.y;
-    Page.SetBaselineText(VAlign == 1);
-    FontTextMetrics tm;
-    if (VAlign == 2 && RefDC.GetTextMetrics(tm))
-        y -= (LogicalToDevice().eM22 < 0 ? -1 : 1) * tm.tmHeight;
-    const TPDFPoint at = Point(t.ptlReference.x, y);
-
     TTextRun run;
     const bool small = t.fOptions & ETO_SMALL_CHARS;
     if (t.fOptions & ETO_GLYPH_INDEX) {
@@ -330,7 +331,8 @@ void TEMWParser::SmallTextOut(const EmfRecord& rec) {
     try {
         ApplyTextColor();
         SelectTextFont();
-        ShowText(run, at);
+        // Horizontal alignment and the current position do not move small text.
+        ShowText(run, PlaceText(t.ptlReference, 0, true));
     } catch (...) {
         CloseTextClip(clip);
         throw;
