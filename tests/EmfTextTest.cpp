@@ -88,6 +88,19 @@ EmfBuilder& SmallText(EmfBuilder& b, int32_t x, int32_t y, const std::string& te
     return b.Raw(r);
 }
 
+// EMR_EXTTEXTOUTA of the bytes, without advances or rectangle.
+EmfBuilder& AnsiText(EmfBuilder& b, int32_t x, int32_t y, const std::string& bytes) {
+    std::vector<uint32_t> fields = {
+        0, 0, 0, 0, 1, 0, 0, I(x), I(y), uint32_t(bytes.size()), 76, 0, 0, 0, I(-1), I(-1), 0};
+    std::string padded = bytes;
+    padded.resize((bytes.size() + 3) / 4 * 4, '\0');
+    for (size_t i = 0; i < padded.size(); i += 4)
+        fields.push_back(uint32_t(uint8_t(padded[i])) | uint32_t(uint8_t(padded[i + 1])) << 8 |
+                         uint32_t(uint8_t(padded[i + 2])) << 16 |
+                         uint32_t(uint8_t(padded[i + 3])) << 24);
+    return b.Record(EMR_EXTTEXTOUTA, fields);
+}
+
 // The page's lines after replaying the metafile on a page of a document of 72 units per
 // inch, and what the replay did not draw.
 Lines Replay(const EmfBuilder& b, TEMWStats* stats = nullptr) {
@@ -292,6 +305,15 @@ TEST(EmfText, TextCopiesOutExactly) {
              Text(b, {{20, 50}, u"Calibri text"});
          },
          "Calibri text", "LiberationSans"},
+        // Single-byte text is in the code page of the font's character set: GBK here.
+        {"GBK bytes",
+         [](EmfBuilder& b) {
+             LogFontW f = Font(u"SimSun");
+             f.lfCharSet = 134;
+             Select(b, f);
+             AnsiText(b, 20, 50, "\xD6\xD0\xCE\xC4 GBK");
+         },
+         "中文 GBK", "UMing"},
         {"small text",
          [](EmfBuilder& b) {
              Select(b, Font(u"Times New Roman"));
