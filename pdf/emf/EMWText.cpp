@@ -24,6 +24,9 @@ constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_GLYPH_INDEX = 0x10, ETO_
 constexpr uint32_t ETO_SMALL_CHARS = 0x200;
 constexpr uint8_t kAnsiCharset = 0, kDefaultCharset = 1, kSymbolCharset = 2, kOemCharset = 255;
 
+// The cell height of a logical font of height 0, as the measuring context takes it.
+constexpr int32_t kDefaultCellHeight = 16;
+
 // A horizontal scaling beyond these is a damaged width, not a font.
 constexpr double kMinScaling = 1, kMaxScaling = 1000;
 
@@ -73,7 +76,10 @@ double TEMWParser::TextFontSize() {
     } else {
         // A cell height: the em is what is left without the internal leading.
         FontTextMetrics tm;
-        if (RefDC.GetTextMetrics(tm)) em = double(tm.tmHeight) - tm.tmInternalLeading;
+        if (RefDC.GetTextMetrics(tm))
+            em = double(tm.tmHeight) - tm.tmInternalLeading;
+        else
+            em = LogFont.lfHeight > 0 ? LogFont.lfHeight : kDefaultCellHeight;
     }
     // Logical units to metafile pixels, to page device units, to points.
     const double size = em * ScaleY() * UnitY / Page.UnitFactor;
@@ -83,7 +89,6 @@ double TEMWParser::TextFontSize() {
 
 void TEMWParser::SelectTextFont() {
     if (!FontDirty) return;
-    FontDirty = false;
     TFontStyles style = 0;
     if (LogFont.lfWeight >= 600) style |= fsBold;
     if (LogFont.lfItalic) style |= fsItalic;
@@ -107,7 +112,9 @@ void TEMWParser::SelectTextFont() {
         }
     }
 
+    // A size beyond any page throws here, and the font stays to be chosen again.
     const double size = TextFontSize();
+    FontDirty = false;
     if (!substitute) {
         // Single-byte text is in the code page of the logical font's character set; the
         // Western, default, symbol and OEM sets are read as code page 1252.
