@@ -112,6 +112,7 @@ void TPDFPage::GSave() {
     EndText();
     ++saveDepth_;
     savedDashes_.push_back(dash_);
+    savedTextStates_.push_back({horizontalScaling_, characterSpacing_, wordSpacing_});
     Op("q");
 }
 
@@ -124,6 +125,14 @@ void TPDFPage::GRestore() {
     if (!savedDashes_.empty()) {
         dash_ = std::move(savedDashes_.back());
         savedDashes_.pop_back();
+    }
+    // So do the text state parameters: a value set inside is written again when asked for.
+    if (!savedTextStates_.empty()) {
+        const TSavedTextState& s = savedTextStates_.back();
+        horizontalScaling_ = s.horizontalScaling;
+        characterSpacing_ = s.characterSpacing;
+        wordSpacing_ = s.wordSpacing;
+        savedTextStates_.pop_back();
     }
     if (saveDepth_ < fontSaveDepth_) fontChanged_ = true;
 }

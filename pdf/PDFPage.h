@@ -288,6 +288,11 @@ class TPDFPage {
     std::string dash_ = "[] 0";        // the dash pattern in effect
     // The dash pattern at each open "q", which its "Q" brings back.
     std::vector<std::string> savedDashes_;
+    // The text state at each open "q" (Tz, Tc, Tw), which its "Q" brings back too.
+    struct TSavedTextState {
+        double horizontalScaling, characterSpacing, wordSpacing;
+    };
+    std::vector<TSavedTextState> savedTextStates_;
     double horizontalScaling_ = 100;
     double characterSpacing_ = 0;
     double wordSpacing_ = 0;

@@ -65,6 +65,7 @@ void TPDFPage::BeginSave(bool onWorker) {
     Op("Q");
     saveDepth_ = 1;
     savedDashes_.clear();
+    savedTextStates_.clear();
 
     for (auto& a : Annotations) a->Save();
 

@@ -93,6 +93,7 @@ struct FontTextMetrics {
     int32_t tmAscent = 0;
     int32_t tmDescent = 0;
     int32_t tmInternalLeading = 0;  // cell height minus the em height
+    int32_t tmAveCharWidth = 0;     // weighted average of Latin text, lfWidth not applied
 };
 
 struct DCState {

@@ -41,6 +41,18 @@ bool Measure(const LogFontW& lf, MeasuredFace& face) {
     return true;
 }
 
+// The average width of Latin text: the lower-case letters and the space weighted by how
+// often they occur, as the font format's first versions defined xAvgCharWidth. Faces that
+// stand in for others keep their widths but count the average anew over all their glyphs,
+// so the face's own field would not say what a logical font's width was measured by.
+double AverageCharWidth(const int32_t widths[256]) {
+    static constexpr int kWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6, 35, 20,
+                                         56, 56, 17, 4,  49,  56, 71, 31, 10, 18, 3, 18, 2};
+    double sum = 166.0 * widths[' '];
+    for (int i = 0; i < 26; ++i) sum += kWeights[i] * double(widths['a' + i]);
+    return sum / 1000;
+}
+
 int32_t Scaled(double units, double em) {
     const double v = std::round(units * em / 1000);
     return v > 2147483647.0 ? 2147483647 : static_cast<int32_t>(v);
@@ -55,6 +67,9 @@ bool DeviceContext::GetTextMetrics(FontTextMetrics& tm) const {
     tm.tmDescent = Scaled(face.tm.Descent, face.em);
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmInternalLeading = tm.tmHeight - Scaled(1000, face.em);
+    int32_t widths[256];
+    if (GetAnsiWidths(face.name, face.style, widths))
+        tm.tmAveCharWidth = Scaled(AverageCharWidth(widths), face.em);
     return true;
 }
 

@@ -276,6 +276,29 @@ EmfExtTextOut ReadEmfExtTextOut(const EmfRecord& rec) {
     return t;
 }
 
+EmfSmallTextOut ReadEmfSmallTextOut(const EmfRecord& rec) {
+    constexpr uint32_t kNoRect = 0x100, kSmallChars = 0x200;
+    NeedSize(rec, 36);
+    const LEReader r = rec.Reader();
+    EmfSmallTextOut t;
+    t.ptlReference = PointAt(r, 8);
+    t.nChars = r.U32At(16);
+    t.fOptions = r.U32At(20);
+    t.iGraphicsMode = r.U32At(24);
+    t.exScale = r.F32At(28);
+    t.eyScale = r.F32At(32);
+    size_t textAt = 36;
+    if (!(t.fOptions & kNoRect)) {
+        NeedSize(rec, 52);
+        t.rcl = RectAt(r, 36);
+        textAt = 52;
+    }
+    const uint32_t unit = (t.fOptions & kSmallChars) ? 1 : 2;
+    NeedArray(rec, textAt, t.nChars, unit, "characters");
+    t.text = r.BytesAt(textAt, size_t(t.nChars) * unit);
+    return t;
+}
+
 std::optional<EmfRegion> ReadEmfRegion(const EmfRecord& rec) {
     size_t sizeAt = 24, dataAt = 0;
     switch (rec.iType) {

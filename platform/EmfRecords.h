@@ -163,6 +163,19 @@ struct EmfExtTextOut {
 };
 EmfExtTextOut ReadEmfExtTextOut(const EmfRecord& rec);
 
+// EMR_SMALLTEXTOUT: a clip rectangle unless ETO_NO_RECT (0x100); the characters follow as
+// bytes with ETO_SMALL_CHARS (0x200), else as 16-bit units (also glyph indices).
+struct EmfSmallTextOut {
+    PointL ptlReference;
+    uint32_t nChars = 0;
+    uint32_t fOptions = 0;
+    uint32_t iGraphicsMode = 0;
+    float exScale = 0, eyScale = 0;
+    std::optional<RectL> rcl;
+    std::span<const uint8_t> text;  // nChars bytes or 16-bit units
+};
+EmfSmallTextOut ReadEmfSmallTextOut(const EmfRecord& rec);
+
 // The rectangles of a region (EMR_FILLRGN, EMR_EXTSELECTCLIPRGN, EMR_PAINTRGN, …).
 struct EmfRegion {
     RectL rclBounds;

@@ -12,6 +12,7 @@
 
 #include "FontTestSupport.h"
 #include "MemoryDocument.h"
+#include "PdfReadBack.h"
 #include "TestUtil.h"
 #include "pdf/PDF.h"
 #include "pdf/fonts/pdfttfcodes.h"
@@ -20,6 +21,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using fonttest::GlyphIds;
+using testutil::EmbeddedFonts;
+using testutil::Word;
+using testutil::Words;
 
 // Draws in Helvetica 10 on the first page of a file generated into memory; returns the
 // file, and in `lines` what the page wrote after its opening "q".
@@ -49,59 +55,6 @@ void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.Name; }
 
 // Helvetica 10 at the top-left corner: the baseline lies the ascent, 7.28, lower.
 const std::string kTm = "10 0 0 10 0 834.72 Tm";
-
-// A word of pdftotext -bbox: its text and left and right edges.
-struct Word {
-    std::string Text;
-    double XMin, XMax;
-};
-
-// The words line by line from the top, each line from the left (pdftotext lists them in
-// its own reading order, which may take the lines of a page as columns).
-std::vector<Word> Words(const fs::path& pdf) {
-    const std::string bbox = testutil::Run({"pdftotext", "-bbox", pdf.string(), "-"}).out;
-    const std::regex re(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
-    std::vector<std::pair<double, Word>> found;
-    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), re); it != std::sregex_iterator();
-         ++it)
-        found.push_back({std::round(std::stod((*it)[2])),
-                         {(*it)[4], std::stod((*it)[1]), std::stod((*it)[3])}});
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second.XMin < b.second.XMin;
-    });
-    std::vector<Word> words;
-    for (const auto& [y, w] : found) words.push_back(w);
-    return words;
-}
-
-// Every font of the file embedded, as pdffonts lists them (emb is the fifth column from
-// the end); the number of fonts listed.
-int EmbeddedFonts(const fs::path& pdf, std::string& notEmbedded) {
-    std::istringstream lines(testutil::Run({"pdffonts", pdf.string()}).out);
-    std::string line;
-    int listed = 0;
-    for (int n = 0; std::getline(lines, line); ++n) {
-        if (n < 2) continue;
-        std::istringstream in(line);
-        std::vector<std::string> w{std::istream_iterator<std::string>(in), {}};
-        if (w.size() < 5 || w[w.size() - 5] != "yes") notEmbedded += line + "\n";
-        ++listed;
-    }
-    return listed;
-}
-
-// Glyph ids of characters in the face the system selects for the family, as FreeType
-// reads them from the font file.
-std::vector<uint16_t> GlyphIds(const std::string& family, std::u32string_view text) {
-    const std::optional<platform::FontFace> face = platform::SelectFace(family, 0);
-    if (!face) return {};
-    const fonttest::FontFile file = fonttest::LoadInstalled(face->File, uint32_t(face->Index));
-    fonttest::FTFace ft(file.Bytes, file.Face);
-    std::vector<uint16_t> ids;
-    for (char32_t c : text) ids.push_back(uint16_t(ft.CharIndex(c)));
-    return ids;
-}
 
 // Each character starts where the advances before it end. pdftotext gives the origin of a
 // word's first character as its xMin, and the origin of its last one plus that character's

@@ -103,7 +103,8 @@ TEST_F(Emf2PdfTest, VerboseNamesWhatWasNotDrawn) {
     WriteBytes(dir / "t.emf", b.Bytes());
     const auto r = testutil::Run({Emf2Pdf().string(), "--verbose", (dir / "t.emf").string()});
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.err.find("text and bitmaps not drawn: EMR_EXTTEXTOUTW x2"), std::string::npos)
+    // Four bytes short of the text record's fixed part.
+    EXPECT_NE(r.err.find("damaged records skipped: EMR_EXTTEXTOUTW x2"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("records without effect: EMR_SETICMMODE x1"), std::string::npos) << r.err;
 }

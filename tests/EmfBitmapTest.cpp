@@ -210,7 +210,6 @@ TEST(EmfBitmap, EveryDepthAndPaletteRendersItsColoursWithItsFilter) {
         b.Raw(StretchRecord(bmi, bits, 3, 3, 10, 20, 8));
         const Replayed r = Replay(b, c.jpeg);
         EXPECT_TRUE(r.stats.Damaged.empty());
-        EXPECT_TRUE(r.stats.Deferred.empty());
         EXPECT_EQ(r.Encodings(), std::vector<std::string>{c.encoding});
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 3; ++x) {
@@ -433,7 +432,6 @@ TEST(EmfBitmap, BlitRecordsApplyTheirRasterOperationsToAFreshWhiteBitmap) {
         b.Raw(Encode(blit));
         const Replayed r = Replay(b);
         EXPECT_TRUE(r.stats.Damaged.empty());
-        EXPECT_TRUE(r.stats.Deferred.empty());
         EXPECT_TRUE(r.stats.Unsupported.empty());
         EXPECT_EQ(r.images, c.images);
         if (c.colour == kNothing) {

@@ -331,8 +331,8 @@ TEST_F(EmfConverterTest, DamagedRecordsAreSkippedAndCounted) {
     b.Record(EMR_MOVETOEX, {0, 0});
     b.Record(EMR_LINETO, {4, 0});
     EXPECT_EQ(Drawn(b), (Lines{"0 842 m", "3 842 l", "S"}));
-    EXPECT_EQ(stats.Damaged, (std::map<uint32_t, size_t>{{EMR_POLYLINE, 1}}));
-    EXPECT_EQ(stats.Deferred, (std::map<uint32_t, size_t>{{EMR_EXTTEXTOUTW, 1}}));
+    // The text record is shorter than its fixed part.
+    EXPECT_EQ(stats.Damaged, (std::map<uint32_t, size_t>{{EMR_POLYLINE, 1}, {EMR_EXTTEXTOUTW, 1}}));
     EXPECT_EQ(stats.Unsupported, (std::map<uint32_t, size_t>{{0x7777, 1}}));
     EXPECT_EQ(stats.Records, 9u);  // the header and the end record included
 }

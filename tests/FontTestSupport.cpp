@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "TestUtil.h"
 #include "fuzz/FuzzEntries.h"
+#include "platform/Fonts.h"
 
 namespace fonttest {
 
@@ -219,6 +221,16 @@ void ExpectDirectory(const std::string& program, const TablesCase& c) {
     EXPECT_EQ(report.SearchRange, c.SearchRange);
     EXPECT_EQ(report.EntrySelector, c.EntrySelector);
     EXPECT_EQ(report.RangeShift, c.RangeShift);
+}
+
+std::vector<uint16_t> GlyphIds(const std::string& family, std::u32string_view text) {
+    const std::optional<platform::FontFace> face = platform::SelectFace(family, 0);
+    if (!face) return {};
+    const FontFile file = LoadInstalled(face->File, uint32_t(face->Index));
+    FTFace ft(file.Bytes, file.Face);
+    std::vector<uint16_t> ids;
+    for (char32_t c : text) ids.push_back(uint16_t(ft.CharIndex(c)));
+    return ids;
 }
 
 }  // namespace fonttest

@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/fonts/pdfttfcodes.h"
@@ -71,6 +72,10 @@ void ExpectDirectory(const std::string& program, const TablesCase& c);
 
 // fontTools' mapping of the face's (3,1) or (3,0) subtable: code -> glyph.
 std::map<uint32_t, uint32_t> FontToolsCmap(const FontFile& font);
+
+// Glyph ids of characters in the face the system selects for the family, as FreeType
+// reads them from the font file; empty when the family has no face.
+std::vector<uint16_t> GlyphIds(const std::string& family, std::u32string_view text);
 
 // FreeType's view of one glyph, unscaled and unhinted, composites flattened.
 struct FTGlyph {

@@ -5,7 +5,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -82,6 +85,47 @@ inline std::string Inflate(const std::string& compressed) {
     const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
     inflateEnd(&z);
     return whole ? out : "<inflate failed>";
+}
+
+// A word of pdftotext -bbox: its text and left and right edges.
+struct Word {
+    std::string Text;
+    double XMin, XMax;
+};
+
+// The words line by line from the top, each line from the left (pdftotext lists them in
+// its own reading order, which may take the lines of a page as columns).
+inline std::vector<Word> Words(const std::filesystem::path& pdf) {
+    const std::string bbox = Run({"pdftotext", "-bbox", pdf.string(), "-"}).out;
+    const std::regex re(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    std::vector<std::pair<double, Word>> found;
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), re); it != std::sregex_iterator();
+         ++it)
+        found.push_back({std::round(std::stod((*it)[2])),
+                         {(*it)[4], std::stod((*it)[1]), std::stod((*it)[3])}});
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.XMin < b.second.XMin;
+    });
+    std::vector<Word> words;
+    for (const auto& [y, w] : found) words.push_back(w);
+    return words;
+}
+
+// Every font of the file embedded, as pdffonts lists them (emb is the fifth column from
+// the end); the number of fonts listed.
+inline int EmbeddedFonts(const std::filesystem::path& pdf, std::string& notEmbedded) {
+    std::istringstream lines(Run({"pdffonts", pdf.string()}).out);
+    std::string line;
+    int listed = 0;
+    for (int n = 0; std::getline(lines, line); ++n) {
+        if (n < 2) continue;
+        std::istringstream in(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(in), {}};
+        if (w.size() < 5 || w[w.size() - 5] != "yes") notEmbedded += line + "\n";
+        ++listed;
+    }
+    return listed;
 }
 
 }  // namespace testutil

@@ -66,9 +66,6 @@ std::string Counted(const std::map<uint32_t, size_t>& counts) {
 
 void Describe(const std::string& input, const TEMWStats& s) {
     std::fprintf(stderr, "emf2pdf: %s: %zu records\n", input.c_str(), s.Records);
-    if (!s.Deferred.empty())
-        std::fprintf(stderr, "emf2pdf: %s: text and bitmaps not drawn: %s\n", input.c_str(),
-                     Counted(s.Deferred).c_str());
     if (!s.Unsupported.empty())
         std::fprintf(stderr, "emf2pdf: %s: records without effect: %s\n", input.c_str(),
                      Counted(s.Unsupported).c_str());
@@ -161,7 +158,8 @@ int main(int argc, char** argv) {
         "emf2pdf converts Windows enhanced metafiles (.emf) to PDF.\n"
         "Each metafile becomes one page the size of the picture's frame, so a chart 10 cm\n"
         "wide is 10 cm wide in the PDF; lines, shapes, paths, fills and clipping are drawn\n"
-        "as vector graphics. Text and bitmaps in the metafile are not drawn yet.\n"
+        "as vector graphics, text as text in embedded fonts (it can be searched and\n"
+        "copied), bitmaps as images.\n"
         "Without -o, FILE.emf becomes FILE.pdf beside it (or in --output-dir).",
         "emf2pdf"};
     app.footer(

@@ -40,18 +40,6 @@ bool KeepsTextColor(uint32_t t) {
     }
 }
 
-// Text records: their handlers come with the text replay.
-bool IsDeferred(uint32_t t) {
-    switch (t) {
-        case EMR_EXTTEXTOUTA:
-        case EMR_EXTTEXTOUTW:
-        case EMR_SMALLTEXTOUT:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Pixels per inch of the device the picture was recorded on; the reference context's 96
 // when the header does not say.
 double DevicePixelsPerInch(const EmfHeader& h, bool horizontal) {
@@ -132,6 +120,7 @@ void TEMWParser::Execute() {
     UpdateCP = false;
     CounterClockwise = true;
     FontDirty = true;
+    SymbolFont = false;
     FillColorCache = 0;
     TextColorActive = false;
     InPath = false;
@@ -163,19 +152,15 @@ void TEMWParser::Execute() {
 
 void TEMWParser::Dispatch(const EmfRecord& rec) {
     const uint32_t type = rec.iType;
-    if (InPath && IsTextRecord(type)) {
-        ++stats_.Deferred[type];
-        return;
-    }
+    // Text is no part of a path: the system leaves it out of the path and draws nothing.
+    if (InPath && IsTextRecord(type)) return;
     if (TextColorActive && !KeepsTextColor(type)) LeaveTextColor();
     if (IsTextRecord(type) && !TextColorActive) EnterTextColor();
 
-    if (HandleState(rec) || HandleDrawing(rec) || HandlePath(rec)) return;
-    if (HandleBitmap(rec)) return;
-    if (IsDeferred(type))
-        ++stats_.Deferred[type];
-    else if (type != EMR_HEADER && type != EMR_EOF)
-        ++stats_.Unsupported[type];
+    if (HandleState(rec) || HandleDrawing(rec) || HandlePath(rec) || HandleText(rec) ||
+        HandleBitmap(rec))
+        return;
+    if (type != EMR_HEADER && type != EMR_EOF) ++stats_.Unsupported[type];
 }
 
 bool TEMWParser::HandleState(const EmfRecord& rec) {

@@ -42,7 +42,6 @@ struct TEMWSettings {
 // What a replay did not turn into page operations, by record type.
 struct TEMWStats {
     size_t Records = 0;                      // records walked, the header included
-    std::map<uint32_t, size_t> Deferred;     // text records, not replayed yet
     std::map<uint32_t, size_t> Unsupported;  // types the converter has no handler for
     std::map<uint32_t, size_t> Damaged;      // records whose handling raised an error
     std::string Problem;                     // why the walk stopped before the end record
@@ -173,6 +172,40 @@ class TEMWParser {
     void ExtSelectClipRgn(const platform::EmfRecord& rec);
     void FillRgn(const platform::EmfRecord& rec);
     void RegionPath(const platform::EmfRegion& rgn);
+
+    // Text records (EMWText.cpp) ----------------------------------------------------------
+    bool HandleText(const platform::EmfRecord& rec);
+    void ExtTextOut(const platform::EmfRecord& rec);
+    void SmallTextOut(const platform::EmfRecord& rec);
+    // The page's font, style, size and horizontal scaling from LogFont, when FontDirty.
+    void SelectTextFont();
+    // The page's size in points of the logical font's em.
+    double TextFontSize();
+    // What OpenTextClip did, for CloseTextClip to undo.
+    struct TTextClip {
+        bool opened = false;     // a GSave holds the text's clip
+        uint32_t fillColor = 0;  // FillColorCache before it
+    };
+    // Paints the background of ETO_OPAQUE (or of the opaque background mode) and opens
+    // the clip of ETO_CLIPPED; CloseTextClip closes that clip after the text.
+    TTextClip OpenTextClip(uint32_t options, const platform::RectL& rect, uint32_t count);
+    void CloseTextClip(const TTextClip& clip);
+    // Clips to the text's rectangle in a GSave of its own, painting it first when asked.
+    TTextClip PushTextClip(const platform::RectL& rect, bool paint);
+    bool TextRectHasArea(const platform::RectL& rect) const;
+    // The top-left corner (or baseline point, page device units) and the angle (degrees)
+    // of a text whose advances sum to total logical units; moves CurrentPos with
+    // UpdateCP. Small text is placed by its vertical alignment only.
+    struct TTextPlace {
+        TPDFPoint at;
+        double angle = 0;
+    };
+    TTextPlace PlaceText(const platform::PointL& reference, double total, bool smallText);
+    // The record's characters on the page.
+    struct TTextRun;
+    void ShowText(const TTextRun& run, const TTextPlace& place);
+    bool SymbolFont = false;
+    // ---- end of text records
 
     TPDFPage& Page;
     TEMWSettings settings_;

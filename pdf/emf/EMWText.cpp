@@ -1,0 +1,348 @@
+// Text records: EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW and EMR_SMALLTEXTOUT. Text is drawn with
+// the page's own text operations in a font chosen from the logical font, so that it stays
+// text in the PDF, with embedded fonts, copyable and with links over its addresses.
+//
+// The advances, the rectangle and the current position that TA_UPDATECP moves are in
+// logical units; the text's corner and angle are worked out on the page, where the
+// glyphs stand upright whatever the mapping.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "pdf/PDFPage.h"
+#include "pdf/emf/EMWParser.h"
+#include "platform/CodePages.h"
+#include "platform/Fonts.h"
+#include "platform/Text.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_GLYPH_INDEX = 0x10, ETO_PDY = 0x2000;
+constexpr uint32_t ETO_SMALL_CHARS = 0x200;
+constexpr uint8_t kAnsiCharset = 0, kDefaultCharset = 1, kSymbolCharset = 2, kOemCharset = 255;
+
+// The cell height of a logical font of height 0, as the measuring context takes it.
+constexpr int32_t kDefaultCellHeight = 16;
+
+// A horizontal scaling beyond these is a damaged width, not a font.
+constexpr double kMinScaling = 1, kMaxScaling = 1000;
+
+std::u16string Units16(std::span<const uint8_t> bytes) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return units;
+}
+
+}  // namespace
+
+// One text of a record, as the page is to draw it.
+struct TEMWParser::TTextRun {
+    enum class Kind { Bytes, Units, Glyphs } kind = Kind::Units;
+    std::string bytes;             // single-byte text in the logical font's code page
+    std::u16string units;          // UTF-16 text
+    std::vector<uint16_t> glyphs;  // glyph indices of the font
+    std::vector<float> widths;     // advances in page device units; empty for the font's own
+    size_t Count() const {
+        return kind == Kind::Bytes   ? bytes.size()
+               : kind == Kind::Units ? units.size()
+                                     : glyphs.size();
+    }
+};
+
+bool TEMWParser::HandleText(const EmfRecord& rec) {
+    switch (rec.iType) {
+        case EMR_EXTTEXTOUTA:
+        case EMR_EXTTEXTOUTW:
+            ExtTextOut(rec);
+            return true;
+        case EMR_SMALLTEXTOUT:
+            SmallTextOut(rec);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Choosing the font ----------------------------------------------------------------------
+
+double TEMWParser::TextFontSize() {
+    double em = 0;
+    if (LogFont.lfHeight < 0) {
+        em = std::fabs(double(LogFont.lfHeight));
+    } else {
+        // A cell height: the em is what is left without the internal leading.
+        FontTextMetrics tm;
+        if (RefDC.GetTextMetrics(tm))
+            em = double(tm.tmHeight) - tm.tmInternalLeading;
+        else
+            em = LogFont.lfHeight > 0 ? LogFont.lfHeight : kDefaultCellHeight;
+    }
+    // Logical units to metafile pixels, to page device units, to points.
+    const double size = em * ScaleY() * UnitY / Page.UnitFactor;
+    if (!std::isfinite(size) || size > 1e6) throw std::range_error("a font size beyond any page");
+    return size;
+}
+
+void TEMWParser::SelectTextFont() {
+    if (!FontDirty) return;
+    TFontStyles style = 0;
+    if (LogFont.lfWeight >= 600) style |= fsBold;
+    if (LogFont.lfItalic) style |= fsItalic;
+    if (LogFont.lfUnderline) style |= fsUnderline;
+    if (LogFont.lfStrikeOut) style |= fsStrikeOut;
+
+    const std::string face = WideToMultiByte(65001, LogFont.lfFaceName.substr(0, 32));
+    const std::string upper = AsciiUpper(face);
+    uint8_t charset = LogFont.lfCharSet;
+    bool substitute = upper == "HELVETICA" && charset != kAnsiCharset;
+    if (upper == "SYMBOL") substitute = false;
+    SymbolFont = upper == "WINGDINGS";
+    if (SymbolFont) charset = kSymbolCharset;
+    std::string alternative;
+    if (!TrueTypeFontExists(face, charset)) {
+        if (charset == DefaultCharset() && TrueTypeFontExists(face, kDefaultCharset)) {
+            charset = kDefaultCharset;
+        } else {
+            alternative = FindCharsetFont(charset);
+            substitute = true;
+        }
+    }
+
+    // A size beyond any page throws here, and the font stays to be chosen again.
+    const double size = TextFontSize();
+    FontDirty = false;
+    if (!substitute) {
+        // Single-byte text is in the code page of the logical font's character set; the
+        // Western, default, symbol and OEM sets are read as code page 1252.
+        const bool ownCodePage = charset != kAnsiCharset && charset != kDefaultCharset &&
+                                 charset != kSymbolCharset && charset != kOemCharset;
+        Page.SetActiveFont(face, style, size, ownCodePage ? charset : kAnsiCharset);
+    } else if (upper == "COURIER") {
+        Page.SetActiveFont("Courier New", style, size, charset);
+    } else if (upper == "TIMES") {
+        Page.SetActiveFont("Times New Roman", style, size, charset);
+    } else if (!alternative.empty()) {
+        Page.SetActiveFont(alternative, style, size, charset);
+    } else {
+        Page.SetActiveFont("Arial", style, size, kAnsiCharset);
+    }
+
+    // A logical font of a given width is the face stretched until its average character
+    // is that wide.
+    double scaling = 100;
+    FontTextMetrics tm;
+    if (LogFont.lfWidth != 0 && RefDC.GetTextMetrics(tm) && tm.tmAveCharWidth > 0)
+        scaling = std::clamp(100.0 * std::fabs(double(LogFont.lfWidth)) / tm.tmAveCharWidth,
+                             kMinScaling, kMaxScaling);
+    Page.SetHorizontalScaling(scaling);
+}
+
+// Background and clip of a text ----------------------------------------------------------
+
+// The clip of ETO_CLIPPED is nested inside the clip in effect, in a save level of its own:
+// the system clips the text to both, and the closing "Q" gives the outer clip back as it
+// was, whatever kind of clip that is.
+TEMWParser::TTextClip TEMWParser::PushTextClip(const RectL& rect, bool paint) {
+    TTextClip clip;
+    clip.opened = true;
+    clip.fillColor = FillColorCache;
+    Page.GSave();
+    Page.NewPath();
+    if (paint) ApplyBkColor();
+    BoxPath(rect);
+    Page.Clip();
+    if (paint)
+        Page.Fill();
+    else
+        Page.NewPath();
+    return clip;
+}
+
+bool TEMWParser::TextRectHasArea(const RectL& rect) const {
+    if (!AxisAligned()) return rect.left != rect.right && rect.top != rect.bottom;
+    const TPDFPoint a = Point(rect.left, rect.top), b = Point(rect.right, rect.bottom);
+    return b.x > a.x && b.y > a.y;
+}
+
+TEMWParser::TTextClip TEMWParser::OpenTextClip(uint32_t options, const RectL& rect,
+                                               uint32_t count) {
+    const bool opaque = (options & ETO_OPAQUE) || OpaqueBackground;
+    if (!(options & (ETO_OPAQUE | ETO_CLIPPED)) && !OpaqueBackground) return {};
+    // The rectangle is painted in the background colour for ETO_OPAQUE and in the opaque
+    // background mode, when it has an area: a record without a rectangle of its own
+    // carries an empty one.
+    const bool paint = opaque && TextRectHasArea(rect);
+    if ((options & ETO_CLIPPED) && count != 0) return PushTextClip(rect, paint);
+    if (paint) {
+        ApplyBkColor();
+        Page.NewPath();
+        BoxPath(rect);
+        Page.Fill();
+    }
+    return {};
+}
+
+void TEMWParser::CloseTextClip(const TTextClip& clip) {
+    if (!clip.opened) return;
+    Page.GRestore();
+    FontDirty = true;
+    FillColorCache = clip.fillColor;
+}
+
+// Position of a text ---------------------------------------------------------------------
+
+TEMWParser::TTextPlace TEMWParser::PlaceText(const PointL& reference, double total,
+                                             bool smallText) {
+    const int32_t e = LogFont.lfEscapement;
+    const double a = e * std::numbers::pi / 1800;
+    // The escapement turns the baseline in logical space (y taken as running down);
+    // a mapping whose y runs up therefore turns it the other way on the page.
+    const double lx = std::cos(a), ly = -std::sin(a);
+
+    double rx = reference.x, ry = reference.y;
+    if (UpdateCP && !smallText) {
+        rx = CurrentPos.x;
+        ry = CurrentPos.y;
+        const double dir = HAlign == 0 ? 1 : HAlign == 2 ? -1 : 0;
+        if (dir != 0) {
+            if (e != 0) {
+                CurrentPos.x = RoundToInt(CurrentPos.x + dir * std::nearbyint(lx * total));
+                CurrentPos.y = RoundToInt(CurrentPos.y + dir * std::nearbyint(ly * total));
+            } else {
+                CurrentPos.x = RoundToInt(CurrentPos.x + dir * std::nearbyint(total));
+            }
+            RefDC.MoveTo(CurrentPos);
+        }
+    }
+
+    // The baseline's direction on the page, and the direction the glyphs stand down in,
+    // square to it: the system never mirrors text.
+    const Matrix m = LogicalToDevice();
+    double ux = (lx * m.eM11 + ly * m.eM21) * UnitX, uy = (lx * m.eM12 + ly * m.eM22) * UnitY;
+    const double stretch = std::hypot(ux, uy);  // page units per logical unit along it
+    if (!(stretch > 0) || !std::isfinite(stretch))
+        throw std::range_error("the mapping leaves no room for text");
+    ux /= stretch;
+    uy /= stretch;
+    TTextPlace place;
+    place.angle = std::atan2(-uy, ux) * 180 / std::numbers::pi;
+
+    // Back from the reference point to the top-left corner: along the baseline by the
+    // horizontal alignment, down the glyphs by the vertical one. Baseline text is placed
+    // by its baseline.
+    const double g = smallText ? 0 : HAlign == 1 ? total / 2 : HAlign == 2 ? total : 0;
+    double v = 0;
+    FontTextMetrics tm;
+    if (VAlign == 2 && RefDC.GetTextMetrics(tm)) v = tm.tmHeight * ScaleY() * UnitY;
+    Page.SetBaselineText(VAlign == 1);
+    const TPDFPoint p = Point(rx, ry);
+    const double along = g * stretch;
+    place.at = {p.x - along * ux + v * uy, p.y - along * uy - v * ux};
+    return place;
+}
+
+// The records ----------------------------------------------------------------------------
+
+void TEMWParser::ShowText(const TTextRun& run, const TTextPlace& place) {
+    const TPDFPoint& at = place.at;
+    const double angle = place.angle;
+    const int count = static_cast<int>(run.Count());
+    const std::span<const float> widths(run.widths);
+    switch (run.kind) {
+        case TTextRun::Kind::Glyphs:
+            Page.GlyphTextOut(at.x, at.y, angle, run.glyphs.data(), count, widths);
+            break;
+        case TTextRun::Kind::Units:
+            if (widths.empty())
+                Page.WideTextOut(at.x, at.y, angle, run.units.data(), count);
+            else
+                Page.WideTextOutWithAdvances(at.x, at.y, angle, run.units.data(), count, widths);
+            break;
+        case TTextRun::Kind::Bytes:
+            if (widths.empty())
+                Page.TextOut(at.x, at.y, angle, run.bytes);
+            else
+                Page.TextOutWithAdvances(at.x, at.y, angle, run.bytes, widths);
+            break;
+    }
+}
+
+void TEMWParser::ExtTextOut(const EmfRecord& rec) {
+    // The reader has checked the count, the string and the advances against the record.
+    const EmfExtTextOut t = ReadEmfExtTextOut(rec);
+    Page.SetBaselineText(false);
+    const TTextClip clip = OpenTextClip(t.fOptions, t.rcl, t.nChars);
+    try {
+        if (t.nChars != 0) {
+            ApplyTextColor();
+            SelectTextFont();
+            TTextRun run;
+            if (rec.iType == EMR_EXTTEXTOUTA) {
+                run.kind = TTextRun::Kind::Bytes;
+                run.bytes.assign(t.text.begin(), t.text.end());
+            } else if (t.fOptions & ETO_GLYPH_INDEX) {
+                run.kind = TTextRun::Kind::Glyphs;
+                for (char16_t u : Units16(t.text)) run.glyphs.push_back(u);
+            } else {
+                // Combining marks stay as they are, each after its base character: no
+                // shaping engine places them here.
+                run.units = Units16(t.text);
+            }
+            double total = double(t.rcl.right) - t.rcl.left;
+            if (!t.dx.empty()) {
+                // With ETO_PDY every character has a vertical advance after its horizontal
+                // one; the vertical ones are not followed.
+                const size_t step = (t.fOptions & ETO_PDY) ? 2 : 1;
+                const double unit = ScaleX() * UnitX;
+                total = 0;
+                run.widths.resize(t.nChars);
+                for (size_t i = 0; i < t.nChars; ++i) {
+                    const int32_t dx = t.dx[i * step];
+                    total += dx;
+                    run.widths[i] = static_cast<float>(dx * unit);
+                }
+            }
+            ShowText(run, PlaceText(t.ptlReference, total, false));
+        }
+    } catch (...) {
+        CloseTextClip(clip);
+        throw;
+    }
+    CloseTextClip(clip);
+}
+
+void TEMWParser::SmallTextOut(const EmfRecord& rec) {
+    const EmfSmallTextOut t = ReadEmfSmallTextOut(rec);
+    if (t.nChars == 0) return;
+    Page.SetCharacterSpacing(0);
+    TTextRun run;
+    const bool small = t.fOptions & ETO_SMALL_CHARS;
+    if (t.fOptions & ETO_GLYPH_INDEX) {
+        run.kind = TTextRun::Kind::Glyphs;
+        if (small)
+            run.glyphs.assign(t.text.begin(), t.text.end());
+        else
+            for (char16_t u : Units16(t.text)) run.glyphs.push_back(u);
+    } else if (small) {
+        run.kind = TTextRun::Kind::Bytes;
+        run.bytes.assign(t.text.begin(), t.text.end());
+    } else {
+        run.units = Units16(t.text);
+    }
+
+    const TTextClip clip = t.rcl ? PushTextClip(*t.rcl, false) : TTextClip{};
+    try {
+        ApplyTextColor();
+        SelectTextFont();
+        // Horizontal alignment and the current position do not move small text.
+        ShowText(run, PlaceText(t.ptlReference, 0, true));
+    } catch (...) {
+        CloseTextClip(clip);
+        throw;
+    }
+    CloseTextClip(clip);
+}
