@@ -3,7 +3,7 @@
 #   bash run.sh          install what is missing, build, convert the sample book
 #   bash run.sh test     install what is missing, check formatting, build, run every test
 #                        (plain, ASan/UBSan, and the threaded ones under ThreadSanitizer)
-#   bash run.sh bench    install, build optimised, run the benchmarks
+#   bash run.sh bench    install, build optimised, run the benchmarks (books, metafiles)
 set -euo pipefail
 cd "$(dirname "$0")"
 mode="${1:-main}"
@@ -71,6 +71,7 @@ case "$mode" in
   bench)
     build build-release -DCMAKE_BUILD_TYPE=Release
     bench/run_bench.sh build-release
+    bench/emf_bench.sh build-release
     ;;
   *)
     echo "usage: bash run.sh [main|test|bench]" >&2
