@@ -221,9 +221,13 @@ void TEMWParser::StretchDIBitsRecord(const EmfRecord& rec) {
     uint32_t rop = r.U32At(68);
     const int32_t destWidth = r.S32At(72), destHeight = r.S32At(76);
     const bool usableBounds = bounds.right >= bounds.left && bounds.bottom >= bounds.top;
-    const double width = ImageWidth(destWidth), height = ImageHeight(destHeight);
-    // A negative destination size mirrors the picture about the destination point; only a
-    // size that comes out next to nothing draws nothing.
+    // Without bounds the destination rectangle goes through the mapping and transform: a
+    // side that runs against the page's axes (a negative size, or a y-up mapping) mirrors
+    // the picture about the destination point, as the system mirrors it on the device, and
+    // only a size that comes out next to nothing draws nothing.
+    const TPDFPoint from = Point(x, y);
+    const TPDFPoint to = Point(double(x) + destWidth, double(y) + destHeight);
+    const double width = to.x - from.x, height = to.y - from.y;
     if (!usableBounds && (std::fabs(width) < 0.01 || std::fabs(height) < 0.01)) return;
     if (!dib || src.width == 0 || src.height == 0) return;
 
@@ -234,7 +238,7 @@ void TEMWParser::StretchDIBitsRecord(const EmfRecord& rec) {
     if (usableBounds)
         PlaceByBounds(index, bounds, true);
     else
-        Page.ShowImage(index, Point(x, y).x, Point(x, y).y, width, height, 0);
+        Page.ShowImage(index, from.x, from.y, width, height, 0);
 }
 
 void TEMWParser::SetDIBitsToDeviceRecord(const EmfRecord& rec) {
