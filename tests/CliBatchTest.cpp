@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,7 +38,13 @@ testutil::CommandResult Batch(const fs::path& dir, const std::string& jobs,
     args.insert(args.end(), books.begin(), books.end());
     testutil::RunOptions options;
     options.workDir = dir;
-    options.env = {"FAKETIME=2026-01-01 00:00:00", std::string("LD_PRELOAD=") + kFakeTime};
+    // Preloading puts libfaketime ahead of the AddressSanitizer runtime, which a sanitized
+    // program refuses unless told that the order is intended.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string asanOptions = "ASAN_OPTIONS=verify_asan_link_order=0";
+    if (asan && *asan) asanOptions += std::string(":") + asan;
+    options.env = {"FAKETIME=2026-01-01 00:00:00", std::string("LD_PRELOAD=") + kFakeTime,
+                   asanOptions};
     return testutil::Run(args, options);
 }
 
