@@ -107,6 +107,17 @@ class TPDFPage {
                                  std::span<const float> widths = {});
     void GlyphTextOut(double x, double y, double angle, const uint16_t* glyphs, int count,
                       std::span<const float> widths = {});
+    // The text shaped in the Unicode variant of the active font, as the system's character
+    // placement shapes it (marks composed with their bases or placed on them): the glyph
+    // indices GlyphTextOut takes, in visual order, each with its advance in device units at
+    // the font's size and horizontal scaling and the index of the first UTF-16 unit it
+    // shows. Empty for a standard font or a face that cannot be read.
+    struct TShapedText {
+        std::vector<uint16_t> glyphs;
+        std::vector<float> widths;
+        std::vector<uint32_t> clusters;
+    };
+    TShapedText ShapeWideText(const char16_t* text, int count);
     // ---- end of text with given advances
 
     // A link with a URI action over rect (device units), without a visible border.

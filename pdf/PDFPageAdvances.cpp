@@ -8,6 +8,7 @@
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFPage.h"
 #include "pdf/fonts/pdfttfcodes.h"
+#include "platform/CharacterPlacement.h"
 #include "platform/CodePages.h"
 #include "platform/Text.h"
 
@@ -100,6 +101,23 @@ void TPDFPage::GlyphTextOut(double x, double y, double angle, const uint16_t* gl
     const TPDFPoint o = TextOrigin(x, y, angle);
     SetTextPosition(o.x, o.y, angle);
     WriteGlyphs(glyphs, count, advances);
+}
+
+TPDFPage::TShapedText TPDFPage::ShapeWideText(const char16_t* text, int count) {
+    TShapedText shaped;
+    if (count <= 0 || !text) return shaped;
+    TPDFFont* font = LookupFont(1);
+    if (font->Standard || !font->UnicodeData) return shaped;
+    const std::vector<platform::PlacedGlyph> placed =
+        platform::PlaceCharacters(font->FaceName, static_cast<uint8_t>(font->Style),
+                                  std::u16string_view(text, size_t(count)));
+    const double scale = FontSize / 1000.0 * horizontalScaling_ / 100.0 * UnitFactor;
+    for (const platform::PlacedGlyph& g : placed) {
+        shaped.glyphs.push_back(g.Glyph);
+        shaped.widths.push_back(static_cast<float>(g.Advance * scale));
+        shaped.clusters.push_back(g.Cluster);
+    }
+    return shaped;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -268,6 +268,43 @@ TEST(EmfText, AdvancesPlaceEveryWord) {
     EXPECT_EQ(notEmbedded, "");
 }
 
+// Combining marks are shaped as the system's character placement shapes them: a base and
+// its mark become the face's composed glyph, which copies out as the composed character,
+// and the recorded advances still place every word. Vertical advances (ETO_PDY) lift the
+// characters after them.
+TEST(EmfText, CombiningMarksAndVerticalAdvances) {
+    {
+        EmfBuilder b = Picture();
+        Select(b, Font(u"Arial"));
+        b.Record(EMR_SETTEXTALIGN, {TA_BASELINE});
+        // "Cafe" + acute, a wide space, "nai" + diaeresis + "ve", the marks without an
+        // advance of their own as the system records them: the second word starts at 102.
+        Text(b,
+             {{20, 100}, u"Cafe\u0301 nai\u0308ve", {14, 11, 6, 11, 0, 40, 11, 11, 4, 0, 10, 11}});
+        const fs::path pdf = File(b, "marks");
+        const std::vector<testutil::Word> words = testutil::Words(pdf);
+        ASSERT_EQ(words.size(), 2u) << testutil::Run({"pdftotext", "-bbox", pdf.string(), "-"}).out;
+        EXPECT_EQ(words[0].Text, "Caf\u00e9");
+        EXPECT_EQ(words[1].Text, "na\u00efve");
+        EXPECT_NEAR(words[0].XMin, 20, 0.05);
+        EXPECT_NEAR(words[1].XMin, 102, 0.05);
+    }
+    {
+        constexpr uint32_t kPdy = 0x2000;
+        EmfBuilder b = Picture();
+        Select(b, Font(u"Arial"));
+        b.Record(EMR_SETTEXTALIGN, {TA_BASELINE});
+        // Pairs of horizontal and vertical advances: "C" stands 10 units above "AB".
+        Text(b, {{20, 100}, u"ABC", {20, 0, 20, 10, 20, 0}, kPdy});
+        const std::vector<std::string> tm = With(Replay(b), "Tm");
+        ASSERT_EQ(tm.size(), 2u);
+        EXPECT_NEAR(Numbers(tm[0])[4], 20, 0.01) << tm[0];
+        EXPECT_NEAR(Numbers(tm[0])[5], 742, 0.01) << tm[0];
+        EXPECT_NEAR(Numbers(tm[1])[4], 60, 0.01) << tm[1];
+        EXPECT_NEAR(Numbers(tm[1])[5], 752, 0.01) << tm[1];
+    }
+}
+
 // Text copies out as it was recorded: UTF-16 with ideographs, glyph indices through the
 // font's ToUnicode map, single-byte small text; Windows face names find installed faces,
 // and every font is embedded.

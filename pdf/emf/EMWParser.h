@@ -199,11 +199,17 @@ class TEMWParser {
     struct TTextPlace {
         TPDFPoint at;
         double angle = 0;
+        TPDFPoint along{1, 0};  // the baseline's direction on the page, a unit vector
+        TPDFPoint up{0, 1};     // the glyphs' upward direction on the page, a unit vector
     };
     TTextPlace PlaceText(const platform::PointL& reference, double total, bool smallText);
     // The record's characters on the page.
     struct TTextRun;
     void ShowText(const TTextRun& run, const TTextPlace& place);
+    void ShowRun(const TTextRun& run, size_t first, size_t count, TPDFPoint at, double angle);
+    // Shapes a UTF-16 run with combining marks into glyphs when that composes any; total
+    // (logical units) follows advances the shaping gives.
+    void ShapeCombiningMarks(TTextRun& run, double& total);
     bool SymbolFont = false;
     // ---- end of text records
 

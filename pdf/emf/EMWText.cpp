@@ -12,6 +12,7 @@
 
 #include "pdf/PDFPage.h"
 #include "pdf/emf/EMWParser.h"
+#include "platform/CharacterPlacement.h"
 #include "platform/CodePages.h"
 #include "platform/Fonts.h"
 #include "platform/Text.h"
@@ -46,6 +47,8 @@ struct TEMWParser::TTextRun {
     std::u16string units;          // UTF-16 text
     std::vector<uint16_t> glyphs;  // glyph indices of the font
     std::vector<float> widths;     // advances in page device units; empty for the font's own
+    // With ETO_PDY: the rise after each character, page device units up the glyphs.
+    std::vector<float> rises;
     size_t Count() const {
         return kind == Kind::Bytes   ? bytes.size()
                : kind == Kind::Units ? units.size()
@@ -230,6 +233,8 @@ TEMWParser::TTextPlace TEMWParser::PlaceText(const PointL& reference, double tot
     uy /= stretch;
     TTextPlace place;
     place.angle = std::atan2(-uy, ux) * 180 / std::numbers::pi;
+    place.along = {ux, uy};
+    place.up = {uy, -ux};
 
     // Back from the reference point to the top-left corner: along the baseline by the
     // horizontal alignment, down the glyphs by the vertical one. Baseline text is placed
@@ -247,28 +252,95 @@ TEMWParser::TTextPlace TEMWParser::PlaceText(const PointL& reference, double tot
 
 // The records ----------------------------------------------------------------------------
 
-void TEMWParser::ShowText(const TTextRun& run, const TTextPlace& place) {
-    const TPDFPoint& at = place.at;
-    const double angle = place.angle;
-    const int count = static_cast<int>(run.Count());
-    const std::span<const float> widths(run.widths);
+void TEMWParser::ShowRun(const TTextRun& run, size_t first, size_t count, TPDFPoint at,
+                         double angle) {
+    if (count == 0) return;
+    std::span<const float> widths(run.widths);
+    if (!widths.empty()) widths = widths.subspan(first, count);
     switch (run.kind) {
         case TTextRun::Kind::Glyphs:
-            Page.GlyphTextOut(at.x, at.y, angle, run.glyphs.data(), count, widths);
+            Page.GlyphTextOut(at.x, at.y, angle, run.glyphs.data() + first, int(count), widths);
             break;
         case TTextRun::Kind::Units:
             if (widths.empty())
-                Page.WideTextOut(at.x, at.y, angle, run.units.data(), count);
+                Page.WideTextOut(at.x, at.y, angle, run.units.data() + first, int(count));
             else
-                Page.WideTextOutWithAdvances(at.x, at.y, angle, run.units.data(), count, widths);
+                Page.WideTextOutWithAdvances(at.x, at.y, angle, run.units.data() + first,
+                                             int(count), widths);
             break;
-        case TTextRun::Kind::Bytes:
+        case TTextRun::Kind::Bytes: {
+            const std::string_view bytes = std::string_view(run.bytes).substr(first, count);
             if (widths.empty())
-                Page.TextOut(at.x, at.y, angle, run.bytes);
+                Page.TextOut(at.x, at.y, angle, bytes);
             else
-                Page.TextOutWithAdvances(at.x, at.y, angle, run.bytes, widths);
+                Page.TextOutWithAdvances(at.x, at.y, angle, bytes, widths);
             break;
+        }
     }
+}
+
+// Vertical advances (ETO_PDY) move the characters after them up the glyphs: the text is
+// drawn in pieces, each starting where the advances before it end.
+void TEMWParser::ShowText(const TTextRun& run, const TTextPlace& place) {
+    const size_t count = run.Count();
+    bool rises = false;
+    for (float r : run.rises) rises = rises || r != 0;
+    if (!rises || run.widths.size() != count || run.rises.size() != count) {
+        ShowRun(run, 0, count, place.at, place.angle);
+        return;
+    }
+    double along = 0, up = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (run.rises[i] == 0 && i + 1 < count) continue;
+        const TPDFPoint at{place.at.x + along * place.along.x + up * place.up.x,
+                           place.at.y + along * place.along.y + up * place.up.y};
+        ShowRun(run, first, i + 1 - first, at, place.angle);
+        for (size_t k = first; k <= i; ++k) along += run.widths[k];
+        up += run.rises[i];
+        first = i + 1;
+    }
+}
+
+void TEMWParser::ShapeCombiningMarks(TTextRun& run, double& total) {
+    if (!HasCombiningMark(run.units)) return;
+    const TPDFPage::TShapedText shaped =
+        Page.ShapeWideText(run.units.data(), static_cast<int>(run.units.size()));
+    // Only a shaping that composes (or splits) glyphs is taken, as the system takes it;
+    // otherwise each mark follows its base character as the font draws it.
+    if (shaped.glyphs.empty() || shaped.glyphs.size() == run.units.size()) return;
+    const size_t n = run.units.size();
+    std::vector<float> widths = shaped.widths;
+    for (uint32_t c : shaped.clusters)
+        if (c >= n) return;  // never from the shaper; the advances below rely on it
+    if (!run.widths.empty()) {
+        // The recorded advances stay in force: each cluster's glyphs end where the
+        // record's advances for its characters end.
+        std::vector<uint32_t> starts(shaped.clusters);
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        for (size_t g = 0; g < widths.size();) {
+            size_t e = g;
+            double shapedSum = 0;
+            while (e < widths.size() && shaped.clusters[e] == shaped.clusters[g])
+                shapedSum += widths[e++];
+            const auto next = std::upper_bound(starts.begin(), starts.end(), shaped.clusters[g]);
+            const size_t stop = next == starts.end() ? n : *next;
+            double recorded = 0;
+            for (size_t u = shaped.clusters[g]; u < stop; ++u) recorded += run.widths[u];
+            widths[e - 1] += static_cast<float>(recorded - shapedSum);
+            g = e;
+        }
+    } else {
+        const double unit = ScaleX() * UnitX;
+        double sum = 0;
+        for (float w : widths) sum += w;
+        if (unit != 0 && std::isfinite(sum / unit)) total = sum / unit;
+    }
+    run.kind = TTextRun::Kind::Glyphs;
+    run.glyphs = shaped.glyphs;
+    run.widths = std::move(widths);
+    run.rises.clear();
 }
 
 void TEMWParser::ExtTextOut(const EmfRecord& rec) {
@@ -288,24 +360,26 @@ void TEMWParser::ExtTextOut(const EmfRecord& rec) {
                 run.kind = TTextRun::Kind::Glyphs;
                 for (char16_t u : Units16(t.text)) run.glyphs.push_back(u);
             } else {
-                // Combining marks stay as they are, each after its base character: no
-                // shaping engine places them here.
                 run.units = Units16(t.text);
             }
             double total = double(t.rcl.right) - t.rcl.left;
             if (!t.dx.empty()) {
                 // With ETO_PDY every character has a vertical advance after its horizontal
-                // one; the vertical ones are not followed.
-                const size_t step = (t.fOptions & ETO_PDY) ? 2 : 1;
-                const double unit = ScaleX() * UnitX;
+                // one, up the glyphs.
+                const bool pdy = t.fOptions & ETO_PDY;
+                const size_t step = pdy ? 2 : 1;
+                const double unit = ScaleX() * UnitX, rise = ScaleY() * UnitY;
                 total = 0;
                 run.widths.resize(t.nChars);
+                if (pdy) run.rises.resize(t.nChars);
                 for (size_t i = 0; i < t.nChars; ++i) {
                     const int32_t dx = t.dx[i * step];
                     total += dx;
                     run.widths[i] = static_cast<float>(dx * unit);
+                    if (pdy) run.rises[i] = static_cast<float>(t.dx[i * step + 1] * rise);
                 }
             }
+            if (run.kind == TTextRun::Kind::Units) ShapeCombiningMarks(run, total);
             ShowText(run, PlaceText(t.ptlReference, total, false));
         }
     } catch (...) {

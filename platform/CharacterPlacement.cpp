@@ -1,0 +1,119 @@
+#include "platform/CharacterPlacement.h"
+
+#include <hb.h>
+
+#include <list>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "platform/Fonts.h"
+
+namespace platform {
+
+namespace {
+
+struct FontDeleter {
+    void operator()(hb_font_t* font) const { hb_font_destroy(font); }
+};
+using FontPtr = std::unique_ptr<hb_font_t, FontDeleter>;
+
+struct BufferDeleter {
+    void operator()(hb_buffer_t* buffer) const { hb_buffer_destroy(buffer); }
+};
+
+// The face file is read once for a few faces in turn; a HarfBuzz font is immutable once
+// made and may be shared by threads.
+struct CachedFont {
+    std::string name;
+    uint8_t style = 0;
+    std::shared_ptr<hb_font_t> font;  // null when the face could not be had
+    unsigned upem = 0;
+};
+constexpr size_t kCachedFonts = 4;
+std::mutex cacheMutex;
+std::list<CachedFont> cache;
+
+CachedFont LoadFont(const std::string& name, uint8_t style) {
+    CachedFont entry{name, style, nullptr, 0};
+    auto bytes = std::make_unique<std::vector<uint8_t>>();
+    if (!GetFontData(name, style, 0, *bytes) || bytes->empty() ||
+        bytes->size() > static_cast<size_t>(UINT32_MAX))
+        return entry;
+    std::vector<uint8_t>* data = bytes.release();
+    hb_blob_t* blob = hb_blob_create(
+        reinterpret_cast<const char*>(data->data()), static_cast<unsigned>(data->size()),
+        HB_MEMORY_MODE_READONLY, data,
+        [](void* user) { delete static_cast<std::vector<uint8_t>*>(user); });
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    entry.upem = hb_face_get_upem(face);
+    hb_font_t* font = hb_font_create(face);
+    hb_face_destroy(face);
+    if (entry.upem == 0) {
+        hb_font_destroy(font);
+        return entry;
+    }
+    hb_font_set_scale(font, static_cast<int>(entry.upem), static_cast<int>(entry.upem));
+    hb_font_make_immutable(font);
+    entry.font.reset(font, FontDeleter{});
+    return entry;
+}
+
+CachedFont FontFor(const std::string& name, uint8_t style) {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->name == name && it->style == style) {
+            cache.splice(cache.begin(), cache, it);
+            return cache.front();
+        }
+    cache.push_front(LoadFont(name, style));
+    if (cache.size() > kCachedFonts) cache.pop_back();
+    return cache.front();
+}
+
+}  // namespace
+
+bool HasCombiningMark(std::u16string_view text) {
+    for (char16_t u : text)
+        if (u >= 0x0300 && u <= 0x036F) return true;
+    return false;
+}
+
+std::vector<PlacedGlyph> PlaceCharacters(const std::string& name, uint8_t style,
+                                         std::u16string_view text) {
+    std::vector<PlacedGlyph> out;
+    if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX)) return out;
+    const CachedFont font = FontFor(name, style);
+    if (!font.font) return out;
+
+    std::unique_ptr<hb_buffer_t, BufferDeleter> buffer(hb_buffer_create());
+    hb_buffer_add_utf16(buffer.get(), reinterpret_cast<const uint16_t*>(text.data()),
+                        static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb_buffer_guess_segment_properties(buffer.get());
+    hb_shape(font.font.get(), buffer.get(), nullptr, 0);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.get(), &count);
+    if (!info || !pos) return out;
+    const double scale = 1000.0 / font.upem;
+    out.resize(count);
+    // Each glyph's origin is its pen position plus its own offset; the advance given to a
+    // glyph runs to the next one's origin, and the last one's to the end of the pen.
+    double pen = 0;
+    std::vector<double> origin(count);
+    for (unsigned i = 0; i < count; ++i) {
+        origin[i] = pen + pos[i].x_offset;
+        pen += pos[i].x_advance;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        out[i].Glyph = static_cast<uint16_t>(info[i].codepoint > 0xFFFF ? 0 : info[i].codepoint);
+        out[i].Cluster = info[i].cluster;
+        const double next = i + 1 < count ? origin[i + 1] : pen;
+        out[i].Advance = (next - origin[i]) * scale;
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The system's character placement with diacritics, glyph shaping and reordering, over
+// HarfBuzz: text shaped in one face, as the glyphs that show it and where each one goes.
+// Base characters and combining marks become the face's composed glyph where it has one;
+// marks it cannot compose are placed on their bases by the face's own rules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct PlacedGlyph {
+    uint16_t Glyph = 0;    // glyph index of the face
+    uint32_t Cluster = 0;  // index of the first UTF-16 unit of the characters it shows
+    double Advance = 0;    // to the next glyph's origin, at a 1000-unit em
+};
+
+// The text shaped in the face the system selects for the family name and style, in
+// visual order. A glyph the shaper moves sideways (a mark over its base) is given to the
+// advances: each glyph's origin is where the shaper put it, so a caller that places glyphs
+// by their advances alone shows them as shaped; vertical moves are not kept. Empty when
+// the face cannot be had or the text is empty.
+std::vector<PlacedGlyph> PlaceCharacters(const std::string& name, uint8_t style,
+                                         std::u16string_view text);
+
+// The text holds a combining diacritical mark (U+0300 to U+036F).
+bool HasCombiningMark(std::u16string_view text);
+
+}  // namespace platform
