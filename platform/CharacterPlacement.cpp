@@ -41,10 +41,10 @@ CachedFont LoadFont(const std::string& name, uint8_t style) {
         bytes->size() > static_cast<size_t>(UINT32_MAX))
         return entry;
     std::vector<uint8_t>* data = bytes.release();
-    hb_blob_t* blob = hb_blob_create(
-        reinterpret_cast<const char*>(data->data()), static_cast<unsigned>(data->size()),
-        HB_MEMORY_MODE_READONLY, data,
-        [](void* user) { delete static_cast<std::vector<uint8_t>*>(user); });
+    hb_blob_t* blob =
+        hb_blob_create(reinterpret_cast<const char*>(data->data()),
+                       static_cast<unsigned>(data->size()), HB_MEMORY_MODE_READONLY, data,
+                       [](void* user) { delete static_cast<std::vector<uint8_t>*>(user); });
     hb_face_t* face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
     entry.upem = hb_face_get_upem(face);

@@ -380,6 +380,7 @@ TEST(EmfText, OpaqueAndClippedRectangle) {
         std::u16string text;
         uint32_t options;
         Lines expected;  // "*" stands for the lines of the text object
+        uint32_t bkMode = 1;
     };
     const std::vector<Case> cases = {
         {"opaque and clipped",
@@ -398,12 +399,20 @@ TEST(EmfText, OpaqueAndClippedRectangle) {
          u"",
          kOpaque | kClipped,  // The end of the walk gives the fill colour back to the brush.
          {"0 0 1 rg", "n", "10 802 100 30 re", "f", "0 0 0 rg"}},
+        // The opaque background mode paints the rectangle and the character cells: 22
+        // units high from the top-left corner at (20, 20), over the text's 100 units.
+        {"opaque mode",
+         u"Cells",
+         0,
+         {"0 0 1 rg", "n", "10 802 100 30 re", "f", "n", "20 822 m", "120 822 l", "120 800 l",
+          "20 800 l", "h", "f", "0 1 0 rg", "*"},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EmfBuilder b = Picture();
         Select(b, Font(u"Arial"));
-        b.Record(EMR_SETBKMODE, {1});            // transparent: only the options paint
+        b.Record(EMR_SETBKMODE, {c.bkMode});     // transparent: only the options paint
         b.Record(EMR_SETBKCOLOR, {0xFF0000});    // blue
         b.Record(EMR_SETTEXTCOLOR, {0x00FF00});  // green
         Text(b, {{20, 20}, c.text, {}, c.options, rect});
@@ -436,6 +445,7 @@ TEST(EmfText, UnderlineAndStrikeOutSpanTheAdvances) {
     f.lfUnderline = f.lfStrikeOut = 1;
     Select(b, f);
     b.Record(EMR_SETTEXTALIGN, {TA_BASELINE});
+    b.Record(EMR_SETBKMODE, {1});  // no cells painted: the one fill is the lines'
     Text(b, {{20, 100}, u"Lined", {20, 20, 20, 20, 20}});
     const Lines lines = Replay(b);
     const std::vector<std::string> re = With(lines, "re");

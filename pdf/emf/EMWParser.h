@@ -201,11 +201,14 @@ class TEMWParser {
         double angle = 0;
         TPDFPoint along{1, 0};  // the baseline's direction on the page, a unit vector
         TPDFPoint up{0, 1};     // the glyphs' upward direction on the page, a unit vector
+        double stretch = 1;     // page units per logical unit along the baseline
     };
     TTextPlace PlaceText(const platform::PointL& reference, double total, bool smallText);
     // The record's characters on the page.
     struct TTextRun;
     void ShowText(const TTextRun& run, const TTextPlace& place);
+    // The opaque background mode's fill of the text's character cells.
+    void PaintTextCells(const TTextPlace& place, double total);
     void ShowRun(const TTextRun& run, size_t first, size_t count, TPDFPoint at, double angle);
     // Shapes a UTF-16 run with combining marks into glyphs when that composes any; total
     // (logical units) follows advances the shaping gives.

@@ -235,6 +235,7 @@ TEMWParser::TTextPlace TEMWParser::PlaceText(const PointL& reference, double tot
     place.angle = std::atan2(-uy, ux) * 180 / std::numbers::pi;
     place.along = {ux, uy};
     place.up = {uy, -ux};
+    place.stretch = stretch;
 
     // Back from the reference point to the top-left corner: along the baseline by the
     // horizontal alignment, down the glyphs by the vertical one. Baseline text is placed
@@ -302,6 +303,30 @@ void TEMWParser::ShowText(const TTextRun& run, const TTextPlace& place) {
     }
 }
 
+// In the opaque background mode the system fills the character cells of a text with the
+// background colour before drawing its glyphs: from the top of the cells to their bottom
+// over the text's advances, on top of any rectangle the record paints.
+void TEMWParser::PaintTextCells(const TTextPlace& place, double total) {
+    FontTextMetrics tm;
+    if (total == 0 || !RefDC.GetTextMetrics(tm) || tm.tmHeight <= 0) return;
+    const double unitY = ScaleY() * UnitY;
+    const double ascent = tm.tmAscent * unitY, height = tm.tmHeight * unitY;
+    const double width = total * place.stretch;
+    if (!std::isfinite(width) || !std::isfinite(height)) return;
+    TPDFPoint top = place.at;
+    if (VAlign == 1) top = {top.x + ascent * place.up.x, top.y + ascent * place.up.y};
+    const TPDFPoint right{width * place.along.x, width * place.along.y};
+    const TPDFPoint down{-height * place.up.x, -height * place.up.y};
+    ApplyBkColor();
+    Page.NewPath();
+    Page.MoveTo(top.x, top.y);
+    Page.LineTo(top.x + right.x, top.y + right.y);
+    Page.LineTo(top.x + right.x + down.x, top.y + right.y + down.y);
+    Page.LineTo(top.x + down.x, top.y + down.y);
+    Page.ClosePath();
+    Page.Fill();
+}
+
 void TEMWParser::ShapeCombiningMarks(TTextRun& run, double& total) {
     if (!HasCombiningMark(run.units)) return;
     const TPDFPage::TShapedText shaped =
@@ -350,7 +375,8 @@ void TEMWParser::ExtTextOut(const EmfRecord& rec) {
     const TTextClip clip = OpenTextClip(t.fOptions, t.rcl, t.nChars);
     try {
         if (t.nChars != 0) {
-            ApplyTextColor();
+            // In the opaque background mode the text colour follows the cells' fill.
+            if (!OpaqueBackground) ApplyTextColor();
             SelectTextFont();
             TTextRun run;
             if (rec.iType == EMR_EXTTEXTOUTA) {
@@ -380,7 +406,12 @@ void TEMWParser::ExtTextOut(const EmfRecord& rec) {
                 }
             }
             if (run.kind == TTextRun::Kind::Units) ShapeCombiningMarks(run, total);
-            ShowText(run, PlaceText(t.ptlReference, total, false));
+            const TTextPlace place = PlaceText(t.ptlReference, total, false);
+            if (OpaqueBackground) {
+                PaintTextCells(place, total);
+                ApplyTextColor();
+            }
+            ShowText(run, place);
         }
     } catch (...) {
         CloseTextClip(clip);
