@@ -101,28 +101,29 @@ bool Canvas::ExtTextOut(int32_t x, int32_t y, uint32_t options, const RectL* rec
     const Box device = ToDevice(drawn);
     const Rect covered = n == 0 && !(options & ETO_OPAQUE) ? Rect{} : Covered(device, false);
 
-    EmfTextRecord t;
-    t.bounds = Inclusive(covered);
+    EmfExtTextOut t;
+    t.rclBounds = Inclusive(covered);
     const XForm& w = s.world;
     if (w == XForm{}) {
         // Page units to 0.01 mm, as the compatible graphics mode records it.
         const Matrix page = state_.PageToDevice();
         const DeviceMetrics& d = state_.Device();
-        t.graphicsMode = GM_COMPATIBLE;
+        t.iGraphicsMode = GM_COMPATIBLE;
         t.exScale = float(std::fabs(page.eM11) * 100 * d.millimeters.cx / d.pixels.cx);
         t.eyScale = float(std::fabs(page.eM22) * 100 * d.millimeters.cy / d.pixels.cy);
     } else {
-        t.graphicsMode = GM_ADVANCED;
+        t.iGraphicsMode = GM_ADVANCED;
     }
-    t.reference = ref;
-    t.options = options;
+    t.ptlReference = ref;
+    t.fOptions = options;
     // Without a rectangle of its own, the record carries the text's box, whose width a
     // reader takes for the text's when no advances are given.
-    t.rect = rect ? *rect
-                  : RectL{int32_t(std::lround(box.x0)), int32_t(std::lround(box.y0)),
-                          int32_t(std::lround(box.x1)), int32_t(std::lround(box.y1))};
-    t.text = text;
-    t.dx = dx;
+    t.rcl = rect ? *rect
+                 : RectL{int32_t(std::lround(box.x0)), int32_t(std::lround(box.y0)),
+                         int32_t(std::lround(box.x1)), int32_t(std::lround(box.y1))};
+    const std::vector<uint8_t> units = Utf16LeBytes(text);
+    t.text = units;
+    t.dx.assign(dx.begin(), dx.end());
     return Draw(EncodeEmfExtTextOutW(t), device, covered);
 }
 

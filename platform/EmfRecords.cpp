@@ -276,6 +276,23 @@ EmfExtTextOut ReadEmfExtTextOut(const EmfRecord& rec) {
     return t;
 }
 
+std::vector<uint8_t> Utf16LeBytes(std::u16string_view text) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t u : text) {
+        bytes.push_back(static_cast<uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    return bytes;
+}
+
+std::u16string Utf16LeUnits(std::span<const uint8_t> bytes) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return units;
+}
+
 EmfSmallTextOut ReadEmfSmallTextOut(const EmfRecord& rec) {
     constexpr uint32_t kNoRect = 0x100, kSmallChars = 0x200;
     NeedSize(rec, 36);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/EmfReader.h"
@@ -149,19 +150,24 @@ struct EmfDib {
 // EMR_CREATEMONOBRUSH and EMR_EXTCREATEPEN; nullopt when the record carries none.
 std::optional<EmfDib> ReadEmfDib(const EmfRecord& rec);
 
-// The text of EMR_EXTTEXTOUTA / EMR_EXTTEXTOUTW.
+// The text of EMR_EXTTEXTOUTA / EMR_EXTTEXTOUTW, as read and as written.
 struct EmfExtTextOut {
     RectL rclBounds;
-    uint32_t iGraphicsMode = 0;
+    uint32_t iGraphicsMode = 1;  // GM_COMPATIBLE
     float exScale = 0, eyScale = 0;
     PointL ptlReference;
-    uint32_t nChars = 0;
+    uint32_t nChars = 0;  // as read; the writer counts the units of text
     uint32_t fOptions = 0;
     RectL rcl;
-    std::span<const uint8_t> text;  // nChars bytes (A) or 16-bit units (W)
+    std::span<const uint8_t> text;  // nChars bytes (A) or 16-bit little-endian units (W)
     std::vector<int32_t> dx;        // empty without advances; 2 × nChars with ETO_PDY
 };
 EmfExtTextOut ReadEmfExtTextOut(const EmfRecord& rec);
+
+// UTF-16 text as the 16-bit little-endian units a record carries, and back (an odd last
+// byte is no unit).
+std::vector<uint8_t> Utf16LeBytes(std::u16string_view text);
+std::u16string Utf16LeUnits(std::span<const uint8_t> bytes);
 
 // EMR_SMALLTEXTOUT: a clip rectangle unless ETO_NO_RECT (0x100); the characters follow as
 // bytes with ETO_SMALL_CHARS (0x200), else as 16-bit units (also glyph indices).

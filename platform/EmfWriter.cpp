@@ -225,16 +225,17 @@ std::vector<uint8_t> EncodeEmfBoxPoints(uint32_t iType, const EmfBoxPoints& b) {
     return w.Finish();
 }
 
-std::vector<uint8_t> EncodeEmfExtTextOutW(const EmfTextRecord& t) {
+std::vector<uint8_t> EncodeEmfExtTextOutW(const EmfExtTextOut& t) {
     constexpr uint32_t kFixed = 76;
-    const uint32_t textBytes = EmfPaddedSize(uint64_t(t.text.size()) * 2);
+    const size_t units = t.text.size() / 2;
+    const uint32_t textBytes = EmfPaddedSize(uint64_t(units) * 2);
     const uint64_t dxBytes = uint64_t(t.dx.size()) * 4;
     EmfPaddedSize(uint64_t(kFixed) + textBytes + dxBytes);
     EmfRecordWriter w(EMR_EXTTEXTOUTW);
-    w.Rect(t.bounds).U32(t.graphicsMode).F32(t.exScale).F32(t.eyScale);
-    w.Point(t.reference).U32(static_cast<uint32_t>(t.text.size())).U32(kFixed);
-    w.U32(t.options).Rect(t.rect).U32(t.dx.empty() ? 0 : kFixed + textBytes);
-    for (char16_t c : t.text) w.U16(static_cast<uint16_t>(c));
+    w.Rect(t.rclBounds).U32(t.iGraphicsMode).F32(t.exScale).F32(t.eyScale);
+    w.Point(t.ptlReference).U32(static_cast<uint32_t>(units)).U32(kFixed);
+    w.U32(t.fOptions).Rect(t.rcl).U32(t.dx.empty() ? 0 : kFixed + textBytes);
+    w.Bytes(t.text.first(units * 2));
     w.Pad4();
     for (int32_t d : t.dx) w.S32(d);
     return w.Finish();

@@ -91,19 +91,9 @@ std::vector<uint8_t> EncodeEmfCreateFont(uint32_t slot, const LogFontW& font);
 std::vector<uint8_t> EncodeEmfTransform(const XForm& x, bool modify, uint32_t mode);
 std::vector<uint8_t> EncodeEmfBoxPoints(uint32_t iType, const EmfBoxPoints& b);
 
-// EMR_EXTTEXTOUTW: the text and its advances (none, one per character, or two with
-// ETO_PDY) after the fixed part.
-struct EmfTextRecord {
-    RectL bounds;
-    uint32_t graphicsMode = 1;
-    float exScale = 0, eyScale = 0;
-    PointL reference;
-    uint32_t options = 0;
-    RectL rect;
-    std::u16string_view text;
-    std::span<const int32_t> dx;
-};
-std::vector<uint8_t> EncodeEmfExtTextOutW(const EmfTextRecord& t);
+// EMR_EXTTEXTOUTW: the text (its 16-bit units, as Utf16LeBytes gives them) and its
+// advances (none, one per character, or two with ETO_PDY) after the fixed part.
+std::vector<uint8_t> EncodeEmfExtTextOutW(const EmfExtTextOut& t);
 
 // EMR_STRETCHDIBITS: the bitmap header (colour table included) and the bits follow the
 // fixed part, each padded to 4 bytes.

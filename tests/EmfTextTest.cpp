@@ -67,12 +67,13 @@ struct TextRecord {
 };
 
 EmfBuilder& Text(EmfBuilder& b, const TextRecord& t) {
-    EmfTextRecord r;
-    r.reference = t.at;
-    r.text = t.text;
+    const std::vector<uint8_t> units = Utf16LeBytes(t.text);
+    EmfExtTextOut r;
+    r.ptlReference = t.at;
+    r.text = units;
     r.dx = t.dx;
-    r.options = t.options;
-    r.rect = t.rect;
+    r.fOptions = t.options;
+    r.rcl = t.rect;
     return b.Raw(Str(EncodeEmfExtTextOutW(r)));
 }
 
@@ -488,9 +489,10 @@ TEST(EmfText, PathBracketsAndDamagedRecords) {
     // Damaged: the count beyond the record, the string and the advances outside it, a
     // record shorter than its fixed part, small text longer than its record.
     auto damaged = [&](size_t field, uint32_t value) {
-        EmfTextRecord t;
-        t.reference = {20, 60};
-        t.text = u"Bad";
+        const std::vector<uint8_t> units = Utf16LeBytes(u"Bad");
+        EmfExtTextOut t;
+        t.ptlReference = {20, 60};
+        t.text = units;
         std::vector<uint8_t> r = EncodeEmfExtTextOutW(t);
         for (int i = 0; i < 4; ++i) r[field + size_t(i)] = uint8_t(value >> (8 * i));
         b.Raw(Str(r));

@@ -31,13 +31,6 @@ constexpr int32_t kDefaultCellHeight = 16;
 // A horizontal scaling beyond these is a damaged width, not a font.
 constexpr double kMinScaling = 1, kMaxScaling = 1000;
 
-std::u16string Units16(std::span<const uint8_t> bytes) {
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    return units;
-}
-
 }  // namespace
 
 // One text of a record, as the page is to draw it.
@@ -384,9 +377,9 @@ void TEMWParser::ExtTextOut(const EmfRecord& rec) {
                 run.bytes.assign(t.text.begin(), t.text.end());
             } else if (t.fOptions & ETO_GLYPH_INDEX) {
                 run.kind = TTextRun::Kind::Glyphs;
-                for (char16_t u : Units16(t.text)) run.glyphs.push_back(u);
+                for (char16_t u : Utf16LeUnits(t.text)) run.glyphs.push_back(u);
             } else {
-                run.units = Units16(t.text);
+                run.units = Utf16LeUnits(t.text);
             }
             double total = double(t.rcl.right) - t.rcl.left;
             if (!t.dx.empty()) {
@@ -431,12 +424,12 @@ void TEMWParser::SmallTextOut(const EmfRecord& rec) {
         if (small)
             run.glyphs.assign(t.text.begin(), t.text.end());
         else
-            for (char16_t u : Units16(t.text)) run.glyphs.push_back(u);
+            for (char16_t u : Utf16LeUnits(t.text)) run.glyphs.push_back(u);
     } else if (small) {
         run.kind = TTextRun::Kind::Bytes;
         run.bytes.assign(t.text.begin(), t.text.end());
     } else {
-        run.units = Units16(t.text);
+        run.units = Utf16LeUnits(t.text);
     }
 
     const TTextClip clip = t.rcl ? PushTextClip(*t.rcl, false) : TTextClip{};
