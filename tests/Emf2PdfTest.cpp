@@ -70,6 +70,39 @@ TEST_F(Emf2PdfTest, PageHasThePhysicalSizeOfTheFrame) {
     EXPECT_GT(testutil::PpmPixel(ppm, 40, 40).r, 200);  // and no further than drawn
 }
 
+// A frame of the drawing's own size that the drawing lies outside of (some writers put it
+// at the origin while drawing above it) gives way to the drawing's bounds; a frame of
+// another size is a crop of the drawing and stays.
+TEST_F(Emf2PdfTest, DisplacedFrameFollowsTheDrawing) {
+    struct Case {
+        const char* name;
+        RectL frame;
+        const char* size;
+        bool cornerDrawn;
+    };
+    // The drawing: 400 by 200 pixels at 96 dpi above the origin, a black square at its
+    // top-left corner.
+    for (const Case& c : {Case{"displaced", {0, 0, 10583, 5292}, " 300 x 150 pts", true},
+                          Case{"crop", {0, 0, 5292, 2646}, " 150 x 75 pts", false}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = testutil::TempDir(std::string("emf2pdf-frame-") + c.name);
+        emftest::EmfBuilder b;
+        b.frame = c.frame;
+        b.bounds = {0, -199, 399, 0};
+        b.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | BLACK_BRUSH});
+        b.Record(EMR_RECTANGLE, {0, emftest::I(-199), 40, emftest::I(-160)});
+        WriteBytes(dir / "d.emf", b.Bytes());
+        const auto r = testutil::Run({Emf2Pdf().string(), (dir / "d.emf").string()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string info = testutil::Run({"pdfinfo", (dir / "d.pdf").string()}).out;
+        EXPECT_NE(info.find(c.size), std::string::npos) << info;
+        testutil::Run({"pdftoppm", "-r", "72", "-aa", "no", "-aaVector", "no", "-singlefile",
+                       (dir / "d.pdf").string(), (dir / "d").string()});
+        const std::string ppm = testutil::ReadFile(dir / "d.ppm");
+        EXPECT_EQ(testutil::PpmPixel(ppm, 2, 2).r < 100, c.cornerDrawn);
+    }
+}
+
 TEST_F(Emf2PdfTest, RefusesWhatIsNotAMetafileAndWritesNothing) {
     const fs::path dir = testutil::TempDir("emf2pdf-refuse");
     testutil::WriteFile(dir / "notes.emf", "this is text, not a picture\n");

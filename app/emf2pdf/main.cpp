@@ -43,8 +43,9 @@ bool PageSize(const platform::EmfHeader& h, const TEMWParser& parser, int32_t& w
               int32_t& height) {
     double w = 0, hh = 0;
     if (FrameUsable(h)) {
-        w = (double(h.rclFrame.right) - h.rclFrame.left) * 72 / 2540;
-        hh = (double(h.rclFrame.bottom) - h.rclFrame.top) * 72 / 2540;
+        const platform::RectL frame = TEMWParser::DisplayFrame(h);
+        w = (double(frame.right) - frame.left) * 72 / 2540;
+        hh = (double(frame.bottom) - frame.top) * 72 / 2540;
     } else {
         int32_t bw = 0, bh = 0;
         parser.GetPictureSize(bw, bh);

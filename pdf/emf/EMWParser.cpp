@@ -1,6 +1,7 @@
 // Set-up, the walk over the records, dispatch, and the counts of what was not replayed.
 #include "pdf/emf/EMWParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -64,14 +65,41 @@ void TEMWParser::SetMetafile(const EmfFile& file) {
     originX_ = originY_ = 0;
     if (settings_.FrameAtTopLeft) {
         // The frame is in hundredths of a millimetre.
-        originX_ = h.rclFrame.left * ppiX / 2540.0;
-        originY_ = h.rclFrame.top * ppiY / 2540.0;
+        const RectL frame = DisplayFrame(h);
+        originX_ = frame.left * ppiX / 2540.0;
+        originY_ = frame.top * ppiY / 2540.0;
     }
 }
 
 void TEMWParser::SetMetafile(std::vector<uint8_t> bytes) {
     ownedFile_.emplace(EmfFile::FromMemory(std::move(bytes), "metafile"));
     SetMetafile(*ownedFile_);
+}
+
+platform::RectL TEMWParser::DisplayFrame(const EmfHeader& h) {
+    const RectL& f = h.rclFrame;
+    const RectL& b = h.rclBounds;
+    if (b.right < b.left || b.bottom < b.top || f.right <= f.left || f.bottom <= f.top) return f;
+    const double toX = 2540 / DevicePixelsPerInch(h, true),
+                 toY = 2540 / DevicePixelsPerInch(h, false);
+    const double left = b.left * toX, top = b.top * toY;
+    const double right = (double(b.right) + 1) * toX, bottom = (double(b.bottom) + 1) * toY;
+    const double width = right - left, height = bottom - top;
+    const double frameWidth = double(f.right) - f.left, frameHeight = double(f.bottom) - f.top;
+    // The drawing's own size, give or take 5 % or two pixels.
+    auto near = [](double x, double y, double pixel) {
+        return std::fabs(x - y) <= std::max(2 * pixel, 0.05 * std::max(x, y));
+    };
+    if (!near(width, frameWidth, toX) || !near(height, frameHeight, toY)) return f;
+    const double inX =
+        std::max(0.0, std::min(right, double(f.right)) - std::max(left, double(f.left)));
+    const double inY =
+        std::max(0.0, std::min(bottom, double(f.bottom)) - std::max(top, double(f.top)));
+    if (inX * inY >= width * height / 2) return f;
+    auto at = [](double v) {
+        return static_cast<int32_t>(std::clamp(std::nearbyint(v), -2e9, 2e9));
+    };
+    return {at(left), at(top), at(right), at(bottom)};
 }
 
 void TEMWParser::GetPictureSize(int32_t& width, int32_t& height) const {

@@ -60,6 +60,11 @@ class TEMWParser {
     // The picture's size in page device units from the header's bounds; below 1 in either
     // direction for an empty recording, which is then not converted.
     void GetPictureSize(int32_t& width, int32_t& height) const;
+    // The frame the picture is shown in, in hundredths of a millimetre: the header's,
+    // unless it is a frame of the drawing's own size that the drawing lies mostly outside
+    // of (some writers put it at the origin while drawing above it); then the rectangle of
+    // the drawing's bounds.
+    static platform::RectL DisplayFrame(const platform::EmfHeader& h);
     // Converts every record into page operations.
     void Execute();
 
