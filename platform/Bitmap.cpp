@@ -17,13 +17,6 @@ namespace platform {
 
 namespace {
 
-// biCompression values.
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_BITFIELDS = 3;
-constexpr uint32_t BI_JPEG = 4;
-constexpr uint32_t BI_PNG = 5;
-constexpr uint32_t BI_ALPHABITFIELDS = 6;
-
 constexpr uint32_t kCoreHeaderSize = 12;  // BITMAPCOREHEADER
 constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 constexpr size_t kFileHeaderSize = 14;    // BITMAPFILEHEADER

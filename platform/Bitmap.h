@@ -19,6 +19,17 @@ class ImageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// biCompression values of a BITMAPINFOHEADER.
+enum : uint32_t {
+    BI_RGB = 0,
+    BI_RLE8 = 1,  // see DibRle.h
+    BI_RLE4 = 2,
+    BI_BITFIELDS = 3,
+    BI_JPEG = 4,  // the bits are a JPEG file
+    BI_PNG = 5,   // the bits are a PNG file
+    BI_ALPHABITFIELDS = 6,
+};
+
 struct RGBQuad {
     uint8_t Blue = 0, Green = 0, Red = 0, Reserved = 0;
     bool operator==(const RGBQuad&) const = default;

@@ -44,7 +44,8 @@ bool CompressedDib(std::span<const uint8_t> bmi) {
     const LEReader h(bmi);
     if (h.U32At(0) < kInfoHeaderSize) return false;
     const uint32_t compression = h.U32At(16);
-    return compression == 1 || compression == 2 || compression == 4 || compression == 5;
+    return compression == BI_RLE8 || compression == BI_RLE4 || compression == BI_JPEG ||
+           compression == BI_PNG;
 }
 
 // One pixel of the destination through the operation. A monochrome destination works on

@@ -18,10 +18,6 @@
 
 namespace platform {
 
-// biCompression values of the run-length codes.
-constexpr uint32_t BI_RLE8 = 1;
-constexpr uint32_t BI_RLE4 = 2;
-
 // The picture of width × height pixels the code draws, at 8 bits per pixel (BI_RLE8) or 4
 // (BI_RLE4), rows from the top. Raises ImageError for another compression, a size beyond
 // Bitmap's limits and a code cut short.

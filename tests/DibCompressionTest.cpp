@@ -17,7 +17,8 @@ using platform::ImageError;
 
 namespace {
 
-constexpr uint32_t kRle8 = 1, kRle4 = 2, kJpeg = 4, kPng = 5;
+constexpr uint32_t kRle8 = platform::BI_RLE8, kRle4 = platform::BI_RLE4, kJpeg = platform::BI_JPEG,
+                   kPng = platform::BI_PNG;
 
 // The BITMAPINFO of a compressed DIB; `depth` 0 for a picture file. A 16-colour palette
 // for the run-length codes.

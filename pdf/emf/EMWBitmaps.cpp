@@ -76,9 +76,6 @@ int32_t Magnitude(int32_t v) {
     return std::abs(v);
 }
 
-constexpr uint32_t BI_JPEG = 4;
-constexpr uint32_t BI_PNG = 5;
-
 // A blank bitmap the size of |width| × |height|: monochrome for a 1-bit source, with alpha
 // for a PNG file so that its transparency survives a plain copy.
 Bitmap Target(int32_t width, int32_t height, const EmfDib& dib) {
