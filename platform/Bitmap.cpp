@@ -9,15 +9,13 @@
 #include <iterator>
 
 #include "platform/BinaryReader.h"
+#include "platform/DibRle.h"
+#include "platform/JpegPicture.h"
+#include "platform/PngReader.h"
 
 namespace platform {
 
 namespace {
-
-// biCompression values.
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_BITFIELDS = 3;
-constexpr uint32_t BI_ALPHABITFIELDS = 6;
 
 constexpr uint32_t kCoreHeaderSize = 12;  // BITMAPCOREHEADER
 constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
@@ -53,6 +51,20 @@ struct Channel {
         return static_cast<uint8_t>(v * 255 / Max);
     }
 };
+
+// BI_JPEG and BI_PNG: the bits are a whole JPEG or PNG file. The header gives the size of
+// the picture the file holds; where the two disagree the file's own size is taken, since
+// its pixels are all there is to draw.
+Bitmap EmbeddedPicture(uint32_t compression, std::span<const uint8_t> file) {
+    if (compression == BI_PNG) {
+        if (!LooksLikePng(file))
+            throw ImageError("Bitmap compression 5 (BI_PNG): the bits are not a PNG file");
+        return ReadPng(file);
+    }
+    if (!LooksLikeJpeg(file))
+        throw ImageError("Bitmap compression 4 (BI_JPEG): the bits are not a JPEG file");
+    return JpegPicture::FromData(std::string(file.begin(), file.end())).Decode();
+}
 
 }  // namespace
 
@@ -106,10 +118,23 @@ Bitmap Bitmap::FromDIB(std::span<const uint8_t> info, std::span<const uint8_t> b
     const bool topDown = height < 0;
     if (topDown) height = -height;
     CheckSize(width, height);
-    if (compression != BI_RGB && compression != BI_BITFIELDS && compression != BI_ALPHABITFIELDS)
+    // The picture file is all there is; its rows are in its own order whatever the sign
+    // of the height, which only says where source rectangles count from.
+    if (compression == BI_JPEG || compression == BI_PNG)
+        return EmbeddedPicture(compression, DibCompressedBits(info, bits));
+    const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
+    if (!rle && compression != BI_RGB && compression != BI_BITFIELDS &&
+        compression != BI_ALPHABITFIELDS)
+        throw ImageError("Bitmap compression " + std::to_string(compression) + " is not supported");
+    if (rle && topDown)
         throw ImageError("Bitmap compression " + std::to_string(compression) +
-                         " (RLE, JPEG or PNG inside a DIB) is not supported");
-    const bool masked = compression != BI_RGB;
+                         " (run-length) with a negative height: a top-down bitmap cannot be "
+                         "run-length coded");
+    if (rle && depth != (compression == BI_RLE8 ? 8 : 4))
+        throw ImageError("Bitmap compression " + std::to_string(compression) + " needs " +
+                         (compression == BI_RLE8 ? "8" : "4") + " bits per pixel, not " +
+                         std::to_string(depth));
+    const bool masked = compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS;
     if (masked && depth != 16 && depth != 32)
         throw ImageError("Bitmap with colour masks at " + std::to_string(depth) +
                          " bits per pixel is not supported");
@@ -133,6 +158,8 @@ Bitmap Bitmap::FromDIB(std::span<const uint8_t> info, std::span<const uint8_t> b
     }
 
     const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    if (rle)
+        return DecodeDibRle(DibCompressedBits(info, bits), compression, w, h, std::move(palette));
     const size_t sourceStride = StrideFor(w, depth);
     const size_t rowBytes = (static_cast<size_t>(w) * static_cast<size_t>(depth) + 7) / 8;
     // The last row may go without its padding; some writers leave it off.
@@ -317,6 +344,14 @@ Bitmap Bitmap::Mask(uint32_t color) const {
         for (int32_t x = 0; x < width_; ++x)
             if (PixelColor(x, y) == color) mask.SetPixelIndex(x, y, 1);
     return mask;
+}
+
+std::span<const uint8_t> DibCompressedBits(std::span<const uint8_t> info,
+                                           std::span<const uint8_t> bits) {
+    const LEReader r(info);
+    const uint32_t sizeImage =
+        info.size() >= kInfoHeaderSize && r.U32At(0) >= kInfoHeaderSize ? r.U32At(20) : 0;
+    return sizeImage != 0 && sizeImage < bits.size() ? bits.first(sizeImage) : bits;
 }
 
 std::vector<uint8_t> ReadPictureFile(const std::filesystem::path& path) {

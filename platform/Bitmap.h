@@ -19,6 +19,17 @@ class ImageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// biCompression values of a BITMAPINFOHEADER.
+enum : uint32_t {
+    BI_RGB = 0,
+    BI_RLE8 = 1,  // see DibRle.h
+    BI_RLE4 = 2,
+    BI_BITFIELDS = 3,
+    BI_JPEG = 4,  // the bits are a JPEG file
+    BI_PNG = 5,   // the bits are a PNG file
+    BI_ALPHABITFIELDS = 6,
+};
+
 struct RGBQuad {
     uint8_t Blue = 0, Green = 0, Red = 0, Reserved = 0;
     bool operator==(const RGBQuad&) const = default;
@@ -43,8 +54,11 @@ class Bitmap {
 
     // BITMAPINFO (a BITMAPINFOHEADER or later header, or a BITMAPCOREHEADER, followed by the
     // masks and colour table it announces) and the pixel bits as a metafile record holds
-    // them, bottom-up unless the height is negative. Raises ImageError for what is not a
-    // readable uncompressed DIB.
+    // them, bottom-up unless the height is negative. The bits may be run-length coded
+    // (BI_RLE8, BI_RLE4: see DibRle.h) or a whole JPEG or PNG file (BI_JPEG, BI_PNG), read
+    // at the file's own size into 24 bits per pixel (JPEG) or 32 with alpha (PNG).
+    // Compressed bits end at biSizeImage when the span holds more. Raises ImageError for
+    // what is not a readable DIB.
     static Bitmap FromDIB(std::span<const uint8_t> info, std::span<const uint8_t> bits);
     // A .bmp file: BITMAPFILEHEADER ("BM", bfOffBits), then the DIB.
     static Bitmap FromBmp(std::span<const uint8_t> file);
@@ -106,6 +120,11 @@ class Bitmap {
     bool transparentSet_ = false;
     uint32_t transparentColor_ = 0;
 };
+
+// The bits of a DIB whose code has a length of its own (run-length, JPEG, PNG): the
+// biSizeImage bytes the BITMAPINFO gives, when `bits` holds more, else all of `bits`.
+std::span<const uint8_t> DibCompressedBits(std::span<const uint8_t> info,
+                                           std::span<const uint8_t> bits);
 
 // The file's bytes; ImageError naming the file when it cannot be read.
 std::vector<uint8_t> ReadPictureFile(const std::filesystem::path& path);

@@ -38,6 +38,16 @@ bool TopDownDib(std::span<const uint8_t> bmi) {
     return h.U32At(0) >= kInfoHeaderSize && h.S32At(8) < 0;
 }
 
+// Run-length codes and JPEG or PNG files: bits that hold the whole picture in a code of
+// their own, not a band of scan lines.
+bool CompressedDib(std::span<const uint8_t> bmi) {
+    const LEReader h(bmi);
+    if (h.U32At(0) < kInfoHeaderSize) return false;
+    const uint32_t compression = h.U32At(16);
+    return compression == BI_RLE8 || compression == BI_RLE4 || compression == BI_JPEG ||
+           compression == BI_PNG;
+}
+
 // One pixel of the destination through the operation. A monochrome destination works on
 // its single bit, anything else on the 24 colour bits.
 void Put(Bitmap& dest, int32_t x, int32_t y, uint32_t source, uint8_t table, uint32_t brush) {
@@ -74,7 +84,8 @@ std::vector<uint8_t> RecordInfo(std::span<const uint8_t> bmi, uint32_t usage) {
     const bool core = headerSize == kCoreHeaderSize;
     const uint32_t depth = core ? h.U16At(10) : h.U16At(14);
     std::vector<uint8_t> out(bmi.begin(), bmi.end());
-    if (depth > 8) return out;
+    // A JPEG or PNG file inside gives depth 0: it has no colour table.
+    if (depth > 8 || depth == 0) return out;
     const size_t full = size_t{1} << depth;
     const uint32_t used = core ? 0 : h.U32At(32);
     size_t count = used == 0 ? full : std::min<size_t>(used, full);
@@ -174,24 +185,32 @@ void SetDibBitsInto(Bitmap& dest, std::span<const uint8_t> bmi, std::span<const 
     if (scanLines > static_cast<uint32_t>(Bitmap::kMaxSide))
         throw ImageError("Bitmap band of " + std::to_string(scanLines) +
                          " scan lines is too large");
-    // The bits hold the band only: decode them as a DIB of the band's height.
     std::vector<uint8_t> band = RecordInfo(bmi, usage);
     const bool topDown = TopDownDib(band);
-    const LEReader h(band);
-    const uint32_t lines = scanLines;
-    if (h.U32At(0) == kCoreHeaderSize) {
-        if (band.size() < 8) throw ImageError("Bitmap header is cut short");
-        band[6] = static_cast<uint8_t>(lines), band[7] = static_cast<uint8_t>(lines >> 8);
+    Bitmap source;
+    uint32_t first = startScan, lines = scanLines;
+    if (CompressedDib(band)) {
+        // A compressed DIB holds the whole picture, whatever band the record names.
+        source = Bitmap::FromDIB(band, bits);
+        first = 0;
+        lines = static_cast<uint32_t>(source.Height());
     } else {
-        const uint32_t v = topDown ? 0u - lines : lines;
-        for (size_t i = 0; i < 4; ++i) band[8 + i] = static_cast<uint8_t>(v >> (8 * i));
+        // The bits hold the band only: decode them as a DIB of the band's height.
+        const LEReader h(band);
+        if (h.U32At(0) == kCoreHeaderSize) {
+            if (band.size() < 8) throw ImageError("Bitmap header is cut short");
+            band[6] = static_cast<uint8_t>(lines), band[7] = static_cast<uint8_t>(lines >> 8);
+        } else {
+            const uint32_t v = topDown ? 0u - lines : lines;
+            for (size_t i = 0; i < 4; ++i) band[8 + i] = static_cast<uint8_t>(v >> (8 * i));
+        }
+        source = Bitmap::FromDIB(band, bits);
     }
-    const Bitmap source = Bitmap::FromDIB(band, bits);
     const int64_t w = dest.Width(), hgt = dest.Height();
     for (int64_t y = 0; y < hgt; ++y) {
         // The scan line of the DIB, counted from its bottom (bottom-up) or top (top-down).
         const int64_t line = topDown ? srcY + y : srcY + (hgt - 1 - y);
-        const int64_t inBand = line - int64_t{startScan};
+        const int64_t inBand = line - int64_t{first};
         if (inBand < 0 || inBand >= int64_t{lines}) continue;
         const auto row = static_cast<int32_t>(topDown ? inBand : lines - 1 - inBand);
         for (int64_t x = 0; x < w; ++x) {

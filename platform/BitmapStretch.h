@@ -78,6 +78,7 @@ void StretchDibInto(Bitmap& dest, std::span<const uint8_t> bmi, std::span<const 
 // the bits hold `scanLines` scan lines from `startScan` on (counted from the bottom of a
 // bottom-up DIB), and (srcX, srcY) is the DIB point that lands on dest's bottom-left
 // (bottom-up) or top-left (top-down) corner. Lines outside the band keep their colour.
+// Compressed bits (run-length, JPEG, PNG) hold the whole picture: the band is all of it.
 void SetDibBitsInto(Bitmap& dest, std::span<const uint8_t> bmi, std::span<const uint8_t> bits,
                     int32_t srcX, int32_t srcY, uint32_t startScan, uint32_t scanLines,
                     uint32_t usage);

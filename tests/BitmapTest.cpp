@@ -118,10 +118,10 @@ TEST(BitmapTest, RefusesWhatIsNotAReadableBitmap) {
     add("absurd width", layout(1 << 20, 1, 1), "too large");
     add("absurd area", layout(60000, 60000, 1), "too large");
     add("depth 7", layout(2, 2, 7), "bits per pixel");
-    BmpLayout rle = layout(2, 2, 8);
-    rle.Compression = 1;
-    rle.Palette = imagefixture::Rainbow(2);
-    add("RLE", rle, "compression");
+    BmpLayout unknown = layout(2, 2, 8);
+    unknown.Compression = 7;
+    unknown.Palette = imagefixture::Rainbow(2);
+    add("unknown compression", unknown, "compression");
     BmpLayout longTable = layout(2, 2, 8);
     longTable.ClrUsed = 200;  // announces 200 entries, holds none
     add("colour table cut short", longTable, "colour table");

@@ -9,6 +9,7 @@
 #include "pdf/PDFPage.h"
 #include "pdf/emf/EMWParser.h"
 #include "platform/BitmapStretch.h"
+#include "platform/JpegPicture.h"
 
 using namespace platform;
 
@@ -75,9 +76,26 @@ int32_t Magnitude(int32_t v) {
     return std::abs(v);
 }
 
-// A blank bitmap the size of |width| × |height|: monochrome for a 1-bit source.
+// A blank bitmap the size of |width| × |height|: monochrome for a 1-bit source, with alpha
+// for a PNG file so that its transparency survives a plain copy.
 Bitmap Target(int32_t width, int32_t height, const EmfDib& dib) {
+    if (dib.biCompression == BI_PNG) {
+        Bitmap b = BlankBitmap(Magnitude(width), Magnitude(height), 32);
+        b.SetHasAlpha(true);
+        return b;
+    }
     return BlankBitmap(Magnitude(width), Magnitude(height), dib.biBitCount == 1 ? 1 : 24);
+}
+
+// A JPEG file inside the DIB when the record copies the whole of it, upright: it can go
+// into the document as it is instead of being decoded and coded again.
+std::optional<JpegPicture> WholeJpeg(const EmfDib& dib, PixelRect src, uint32_t rop) {
+    if (dib.biCompression != BI_JPEG || rop != SRCCOPY) return std::nullopt;
+    const std::span<const uint8_t> file = DibCompressedBits(dib.bmi, dib.bits);
+    JpegPicture jpeg = JpegPicture::FromData(std::string(file.begin(), file.end()));
+    if (src.x != 0 || src.y != 0 || src.width != jpeg.Width() || src.height != jpeg.Height())
+        return std::nullopt;
+    return jpeg;
 }
 
 }  // namespace
@@ -232,9 +250,14 @@ void TEMWParser::StretchDIBitsRecord(const EmfRecord& rec) {
     if (!dib || src.width == 0 || src.height == 0) return;
 
     if (rop == kPSDPxax) rop = SRCCOPY;
-    Bitmap bitmap = Target(src.width, src.height, *dib);
-    StretchDibInto(bitmap, dib->bmi, dib->bits, src, usage, rop);
-    const int index = RegisterBitmap(bitmap);
+    int index = -1;
+    if (const std::optional<JpegPicture> jpeg = WholeJpeg(*dib, src, rop)) {
+        index = Page.Document->AddImage(TPDFPicture(*jpeg), icJpeg, -1, false, -1);
+    } else {
+        Bitmap bitmap = Target(src.width, src.height, *dib);
+        StretchDibInto(bitmap, dib->bmi, dib->bits, src, usage, rop);
+        index = RegisterBitmap(bitmap);
+    }
     if (usableBounds)
         PlaceByBounds(index, bounds, true);
     else
