@@ -34,6 +34,11 @@ bool CodePageSupported(uint32_t codePage);
 char16_t Cp1252ToUnicode(uint8_t b);
 int UnicodeToCp1252(char32_t c);
 
+// The character a code of the Symbol font's encoding stands for (Greek letters,
+// mathematical signs, arrows); 0 for the codes it leaves empty. Text for that font
+// arrives as these codes, as bytes or as U+F020 to U+F0FF.
+char16_t SymbolToUnicode(uint8_t code);
+
 // The system ANSI code page and the default character set (defaults 936 and 134).
 uint32_t SystemAnsiCodePage();
 uint8_t DefaultCharset();

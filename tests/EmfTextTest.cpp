@@ -351,6 +351,16 @@ TEST(EmfText, TextCopiesOutExactly) {
              AnsiText(b, 20, 50, "\xD6\xD0\xCE\xC4 GBK");
          },
          "中文 GBK", "UMing"},
+        // The Symbol face's codes, wide (U+F0xx) and as bytes, copy out as what they show.
+        {"Symbol codes",
+         [](EmfBuilder& b) {
+             LogFontW f = Font(u"Symbol");
+             f.lfCharSet = 2;
+             Select(b, f);
+             Text(b, {{20, 50}, u"\uF063\uF032\uF03D\uF061\uF0B1\uF0A5"});
+             AnsiText(b, 20, 80, "\x44\x70\xA3");
+         },
+         "\u03C72=\u03B1\u00B1\u221E \u0394\u03C0\u2264", "LiberationSerif"},
         {"small text",
          [](EmfBuilder& b) {
              Select(b, Font(u"Times New Roman"));

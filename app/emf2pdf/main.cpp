@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
     CLI::App app{
         "emf2pdf converts Windows enhanced metafiles (.emf) to PDF.\n"
         "Each metafile becomes one page the size of the picture's frame, so a chart 10 cm\n"
-        "wide is 10 cm wide in the PDF; lines, shapes, paths, fills and clipping are drawn\n"
+        "wide is 10 cm wide in the PDF (a frame of the drawing's size that misses the\n"
+        "drawing gives way to the drawing); lines, shapes, paths, fills and clipping are drawn\n"
         "as vector graphics, text as text in embedded fonts (it can be searched and\n"
         "copied), bitmaps as images.\n"
         "Without -o, FILE.emf becomes FILE.pdf beside it (or in --output-dir).",

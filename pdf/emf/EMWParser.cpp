@@ -149,6 +149,7 @@ void TEMWParser::Execute() {
     CounterClockwise = true;
     FontDirty = true;
     SymbolFont = false;
+    SymbolText = false;
     FillColorCache = 0;
     TextColorActive = false;
     InPath = false;

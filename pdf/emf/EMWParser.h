@@ -219,6 +219,10 @@ class TEMWParser {
     // (logical units) follows advances the shaping gives.
     void ShapeCombiningMarks(TTextRun& run, double& total);
     bool SymbolFont = false;
+    // The logical font is the Symbol face: its text comes as codes of its own encoding.
+    bool SymbolText = false;
+    // Symbol text as the characters its codes stand for.
+    static void ToSymbolCharacters(TTextRun& run);
     // ---- end of text records
 
     TPDFPage& Page;

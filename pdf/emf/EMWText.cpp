@@ -97,6 +97,7 @@ void TEMWParser::SelectTextFont() {
     bool substitute = upper == "HELVETICA" && charset != kAnsiCharset;
     if (upper == "SYMBOL") substitute = false;
     SymbolFont = upper == "WINGDINGS";
+    SymbolText = upper == "SYMBOL";
     if (SymbolFont) charset = kSymbolCharset;
     std::string alternative;
     if (!TrueTypeFontExists(face, charset)) {
@@ -111,7 +112,11 @@ void TEMWParser::SelectTextFont() {
     // A size beyond any page throws here, and the font stays to be chosen again.
     const double size = TextFontSize();
     FontDirty = false;
-    if (!substitute) {
+    if (SymbolText) {
+        // Its codes become Greek letters and mathematical signs, which a serif face of the
+        // Symbol face's design shows (see ToSymbolCharacters).
+        Page.SetActiveFont("Times New Roman", style, size, kAnsiCharset);
+    } else if (!substitute) {
         // Single-byte text is in the code page of the logical font's character set; the
         // Western, default, symbol and OEM sets are read as code page 1252.
         const bool ownCodePage = charset != kAnsiCharset && charset != kDefaultCharset &&
@@ -320,6 +325,25 @@ void TEMWParser::PaintTextCells(const TTextPlace& place, double total) {
     Page.Fill();
 }
 
+// Text in the Symbol face arrives as the codes of its own encoding, as bytes or as
+// U+F020 to U+F0FF; drawn as the characters they stand for, it shows in any face and
+// copies out as the Greek letters and signs it shows. Glyph indices stay as they are.
+void TEMWParser::ToSymbolCharacters(TTextRun& run) {
+    if (run.kind == TTextRun::Kind::Glyphs) return;
+    if (run.kind == TTextRun::Kind::Bytes) {
+        run.units.resize(run.bytes.size());
+        for (size_t i = 0; i < run.bytes.size(); ++i)
+            run.units[i] = static_cast<uint8_t>(run.bytes[i]);
+        run.bytes.clear();
+        run.kind = TTextRun::Kind::Units;
+    }
+    for (char16_t& u : run.units) {
+        const unsigned code = u >= 0xF000 && u <= 0xF0FF ? u - 0xF000u : u;
+        if (code > 0xFF) continue;
+        if (const char16_t c = SymbolToUnicode(static_cast<uint8_t>(code))) u = c;
+    }
+}
+
 void TEMWParser::ShapeCombiningMarks(TTextRun& run, double& total) {
     if (!HasCombiningMark(run.units)) return;
     const TPDFPage::TShapedText shaped =
@@ -398,6 +422,7 @@ void TEMWParser::ExtTextOut(const EmfRecord& rec) {
                     if (pdy) run.rises[i] = static_cast<float>(t.dx[i * step + 1] * rise);
                 }
             }
+            if (SymbolText) ToSymbolCharacters(run);
             if (run.kind == TTextRun::Kind::Units) ShapeCombiningMarks(run, total);
             const TTextPlace place = PlaceText(t.ptlReference, total, false);
             if (OpaqueBackground) {
@@ -436,6 +461,7 @@ void TEMWParser::SmallTextOut(const EmfRecord& rec) {
     try {
         ApplyTextColor();
         SelectTextFont();
+        if (SymbolText) ToSymbolCharacters(run);
         // Horizontal alignment and the current position do not move small text.
         ShowText(run, PlaceText(t.ptlReference, 0, true));
     } catch (...) {
