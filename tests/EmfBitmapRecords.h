@@ -52,9 +52,10 @@ inline std::string Encode(const BlitRecord& b) {
 }
 
 // EMR_SETDIBITSTODEVICE.
-inline std::string EncodeSetDIBits(const RectL& bounds, int32_t x, int32_t y, int32_t srcX, int32_t srcY,
-                            int32_t width, int32_t height, uint32_t startScan, uint32_t scans,
-                            const std::string& bmi, const std::string& bits) {
+inline std::string EncodeSetDIBits(const RectL& bounds, int32_t x, int32_t y, int32_t srcX,
+                                   int32_t srcY, int32_t width, int32_t height, uint32_t startScan,
+                                   uint32_t scans, const std::string& bmi,
+                                   const std::string& bits) {
     EmfRecordWriter w(EMR_SETDIBITSTODEVICE);
     w.Rect(bounds).S32(x).S32(y).S32(srcX).S32(srcY).S32(width).S32(height);
     w.U32(76).U32(uint32_t(bmi.size())).U32(76 + EmfPaddedSize(bmi.size()));
@@ -64,9 +65,9 @@ inline std::string EncodeSetDIBits(const RectL& bounds, int32_t x, int32_t y, in
 }
 
 // EMR_STRETCHDIBITS of the whole layout at (x, y), `scale` pixels per source pixel.
-inline std::string StretchRecord(const std::string& bmi, const std::string& bits, int32_t w, int32_t h,
-                          int32_t x, int32_t y, int32_t scale, PixelRect src = {},
-                          uint32_t usage = DIB_RGB_COLORS) {
+inline std::string StretchRecord(const std::string& bmi, const std::string& bits, int32_t w,
+                                 int32_t h, int32_t x, int32_t y, int32_t scale, PixelRect src = {},
+                                 uint32_t usage = DIB_RGB_COLORS) {
     EmfStretchDib d;
     d.bounds = {x, y, x + w * scale - 1, y + h * scale - 1};
     d.xDest = x, d.yDest = y, d.cxDest = w * scale, d.cyDest = h * scale;

@@ -205,8 +205,9 @@ class TEMWParser {
         TPDFPoint at;
         double angle = 0;
         TPDFPoint along{1, 0};  // the baseline's direction on the page, a unit vector
-        TPDFPoint up{0, 1};     // the glyphs' upward direction on the page, a unit vector
         double stretch = 1;     // page units per logical unit along the baseline
+        // The glyphs' upward direction on the page, square to the baseline.
+        TPDFPoint Up() const { return {along.y, -along.x}; }
     };
     TTextPlace PlaceText(const platform::PointL& reference, double total, bool smallText);
     // The record's characters on the page.

@@ -232,7 +232,6 @@ TEMWParser::TTextPlace TEMWParser::PlaceText(const PointL& reference, double tot
     TTextPlace place;
     place.angle = std::atan2(-uy, ux) * 180 / std::numbers::pi;
     place.along = {ux, uy};
-    place.up = {uy, -ux};
     place.stretch = stretch;
 
     // Back from the reference point to the top-left corner: along the baseline by the
@@ -288,12 +287,13 @@ void TEMWParser::ShowText(const TTextRun& run, const TTextPlace& place) {
         ShowRun(run, 0, count, place.at, place.angle);
         return;
     }
+    const TPDFPoint upward = place.Up();
     double along = 0, up = 0;
     size_t first = 0;
     for (size_t i = 0; i < count; ++i) {
         if (run.rises[i] == 0 && i + 1 < count) continue;
-        const TPDFPoint at{place.at.x + along * place.along.x + up * place.up.x,
-                           place.at.y + along * place.along.y + up * place.up.y};
+        const TPDFPoint at{place.at.x + along * place.along.x + up * upward.x,
+                           place.at.y + along * place.along.y + up * upward.y};
         ShowRun(run, first, i + 1 - first, at, place.angle);
         for (size_t k = first; k <= i; ++k) along += run.widths[k];
         up += run.rises[i];
@@ -311,10 +311,11 @@ void TEMWParser::PaintTextCells(const TTextPlace& place, double total) {
     const double ascent = tm.tmAscent * unitY, height = tm.tmHeight * unitY;
     const double width = total * place.stretch;
     if (!std::isfinite(width) || !std::isfinite(height)) return;
+    const TPDFPoint up = place.Up();
     TPDFPoint top = place.at;
-    if (VAlign == 1) top = {top.x + ascent * place.up.x, top.y + ascent * place.up.y};
+    if (VAlign == 1) top = {top.x + ascent * up.x, top.y + ascent * up.y};
     const TPDFPoint right{width * place.along.x, width * place.along.y};
-    const TPDFPoint down{-height * place.up.x, -height * place.up.y};
+    const TPDFPoint down{-height * up.x, -height * up.y};
     ApplyBkColor();
     Page.NewPath();
     Page.MoveTo(top.x, top.y);
