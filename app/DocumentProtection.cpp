@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr TPDFCriptoOption kOptions[] = {
+constexpr TPDFCryptoOption kOptions[] = {
     coPrint,   coModifyStructure, coCopyInformation, coModifyAnnotation,
     coPrintHi, coFillAnnotation,  coExtractInfo,     coAssemble};
 
@@ -25,7 +25,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string_view PermissionName(TPDFCriptoOption option) {
+std::string_view PermissionName(TPDFCryptoOption option) {
     switch (option) {
         case coPrint:
             return "print";
@@ -47,14 +47,14 @@ std::string_view PermissionName(TPDFCriptoOption option) {
     return "";
 }
 
-std::string ParsePermissionList(std::string_view list, TPDFCtiptoOptions& options) {
-    TPDFCtiptoOptions result = 0;
+std::string ParsePermissionList(std::string_view list, TPDFCryptoOptions& options) {
+    TPDFCryptoOptions result = 0;
     if (!SameIgnoringCase(Trim(list), "none") && !Trim(list).empty()) {
         while (true) {
             const size_t comma = list.find(',');
             const std::string_view name = Trim(list.substr(0, comma));
             bool known = false;
-            for (TPDFCriptoOption o : kOptions) {
+            for (TPDFCryptoOption o : kOptions) {
                 if (SameIgnoringCase(name, PermissionName(o))) {
                     result |= SetOf(o);
                     known = true;
@@ -62,7 +62,7 @@ std::string ParsePermissionList(std::string_view list, TPDFCtiptoOptions& option
             }
             if (!known) {
                 std::string names;
-                for (TPDFCriptoOption o : kOptions)
+                for (TPDFCryptoOption o : kOptions)
                     names += (names.empty() ? "" : ", ") + std::string(PermissionName(o));
                 return "unknown permission \"" + std::string(name) + "\" (known: " + names +
                        ", or none)";

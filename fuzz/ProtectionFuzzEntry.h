@@ -23,8 +23,8 @@ inline int FuzzProtection(const uint8_t* data, size_t size) {
     const std::string_view user = rest.substr(0, b);
     const std::string_view owner = b == std::string_view::npos ? "" : rest.substr(b + 1);
 
-    constexpr TPDFCtiptoOptions kUntouched = 0x5A;
-    TPDFCtiptoOptions options = kUntouched;
+    constexpr TPDFCryptoOptions kUntouched = 0x5A;
+    TPDFCryptoOptions options = kUntouched;
     const std::string refusal = ParsePermissionList(list, options);
     if (!refusal.empty() && options != kUntouched) return 1;
 

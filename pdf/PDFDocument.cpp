@@ -126,7 +126,7 @@ void TPDFDocument::SetProtectionEnabled(bool v) {
     RefuseWhileGenerating();
     protectionEnabled_ = v;
 }
-void TPDFDocument::SetProtectionOptions(TPDFCtiptoOptions v) {
+void TPDFDocument::SetProtectionOptions(TPDFCryptoOptions v) {
     RefuseWhileGenerating();
     protectionOptions_ = v;
 }

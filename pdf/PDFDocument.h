@@ -87,8 +87,8 @@ class TPDFDocument {
     void SetPageMode(TPageMode v) { pageMode_ = v; }
     bool ProtectionEnabled() const { return protectionEnabled_; }
     void SetProtectionEnabled(bool v);
-    TPDFCtiptoOptions ProtectionOptions() const { return protectionOptions_; }
-    void SetProtectionOptions(TPDFCtiptoOptions v);
+    TPDFCryptoOptions ProtectionOptions() const { return protectionOptions_; }
+    void SetProtectionOptions(TPDFCryptoOptions v);
     const std::string& OwnerPassword() const { return ownerPassword_; }
     void SetOwnerPassword(const std::string& v);
     const std::string& UserPassword() const { return userPassword_; }
@@ -113,8 +113,6 @@ class TPDFDocument {
     void SetProtectionKeyLength(TPDFKeyLength v);
     bool EmulateStandardFont() const { return emulateStandardFont_; }
     void SetEmulateStandardFont(bool v);
-    bool ReDrawEMFFile() const { return reDrawEMFFile_; }
-    void SetReDrawEMFFile(bool v) { reDrawEMFFile_ = v; }
     // Threads that may compress for this document, the caller's own included: with 2 or
     // more, one-pass pages have their contents deflated while the next page is laid out
     // and large streams are deflated in blocks side by side. The file's bytes are the same
@@ -218,7 +216,7 @@ class TPDFDocument {
     TPageLayout pageLayout_ = plSinglePage;
     TPageMode pageMode_ = pmUseNone;
     bool protectionEnabled_ = false;
-    TPDFCtiptoOptions protectionOptions_ = 0;
+    TPDFCryptoOptions protectionOptions_ = 0;
     std::string ownerPassword_, userPassword_;
     std::vector<std::string> nonEmbeddedFont_;
     int jpegQuality_ = 80;
@@ -230,7 +228,6 @@ class TPDFDocument {
     bool emfImageAsJpeg_ = false;
     TPDFKeyLength keyLength_ = kl40;
     bool emulateStandardFont_ = false;
-    bool reDrawEMFFile_ = true;
 
     bool generating_ = false;
     bool aborted_ = false;

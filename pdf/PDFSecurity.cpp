@@ -56,8 +56,8 @@ TPDFPaddedPassword PadPassword(std::string_view password) {
     return out;
 }
 
-int32_t PermissionFlagsFor(TPDFCtiptoOptions options, TPDFKeyLength keyLength) {
-    auto has = [&](TPDFCriptoOption o) { return (options & SetOf(o)) != 0; };
+int32_t PermissionFlagsFor(TPDFCryptoOptions options, TPDFKeyLength keyLength) {
+    auto has = [&](TPDFCryptoOption o) { return (options & SetOf(o)) != 0; };
     int32_t flags = keyLength == kl40 ? -64 : -3904;
     if (has(coPrint)) flags += 4;
     if (has(coModifyStructure)) flags += 8;

@@ -25,7 +25,7 @@ TPDFPaddedPassword PadPassword(std::string_view password);
 
 // /P: the reserved bits as the handler's revision wants them, plus the granted options
 // (kl40 knows only the first four).
-int32_t PermissionFlagsFor(TPDFCtiptoOptions options, TPDFKeyLength keyLength);
+int32_t PermissionFlagsFor(TPDFCryptoOptions options, TPDFKeyLength keyLength);
 
 // /O from the owner password (the user password when the owner password is empty).
 TPDFOwnerEntry OwnerEntryFor(std::string_view ownerPassword, std::string_view userPassword,

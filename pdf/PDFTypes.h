@@ -28,7 +28,7 @@ enum TViewerPreference : uint8_t {
 };
 using TViewerPreferences = uint8_t;  // a set: bit n = value n
 
-enum TPDFCriptoOption : uint8_t {
+enum TPDFCryptoOption : uint8_t {
     coPrint,
     coModifyStructure,
     coCopyInformation,
@@ -38,7 +38,7 @@ enum TPDFCriptoOption : uint8_t {
     coExtractInfo,
     coAssemble
 };
-using TPDFCtiptoOptions = uint8_t;  // a set: bit n = value n
+using TPDFCryptoOptions = uint8_t;  // a set: bit n = value n
 
 // Font style set in one byte: bold 1, italic 2, underline 4, strikeout 8.
 using platform::fsBold;

@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr TPDFCtiptoOptions kAllOptions = 0xFF;
+constexpr TPDFCryptoOptions kAllOptions = 0xFF;
 
 TEST(SecurityValues, PermissionWordForEveryKeyLength) {
     struct Case {
-        TPDFCtiptoOptions options;
+        TPDFCryptoOptions options;
         TPDFKeyLength keyLength;
         int32_t flags;
     };
@@ -98,7 +98,7 @@ TEST(SecurityValues, HexAndLiteralStringsEncryptAlike) {
 struct Protection {
     TPDFKeyLength keyLength;
     std::string user, owner;
-    TPDFCtiptoOptions options;
+    TPDFCryptoOptions options;
 };
 
 const std::u16string kChineseLine = u"第一回 宴桃园豪杰三结义";
@@ -191,7 +191,7 @@ TEST_P(ProtectedFile, OpensWithItsPasswordsAndShowsItsPermissions) {
             << shown.output;
         EXPECT_NE(shown.output.find("P = " + std::to_string(flags) + "\n"), std::string::npos)
             << shown.output;
-        auto has = [&](TPDFCriptoOption o) { return (p.options & SetOf(o)) != 0; };
+        auto has = [&](TPDFCryptoOption o) { return (p.options & SetOf(o)) != 0; };
         struct Line {
             const char* name;
             bool allowed;
@@ -462,7 +462,7 @@ TEST(PermissionList, NamesInAnyCaseAndSpacing) {
     struct Case {
         const char* list;
         bool accepted;
-        TPDFCtiptoOptions options;
+        TPDFCryptoOptions options;
     };
     const Case cases[] = {
         {"print", true, SetOf(coPrint)},
@@ -478,7 +478,7 @@ TEST(PermissionList, NamesInAnyCaseAndSpacing) {
         {"printhigh", false, 0},
     };
     for (const Case& c : cases) {
-        TPDFCtiptoOptions options = 0x5A;
+        TPDFCryptoOptions options = 0x5A;
         const std::string why = ParsePermissionList(c.list, options);
         EXPECT_EQ(why.empty(), c.accepted) << c.list << ": " << why;
         EXPECT_EQ(options, c.accepted ? c.options : 0x5A) << c.list;
