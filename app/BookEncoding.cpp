@@ -87,57 +87,6 @@ bool DecodesCleanly(std::string_view bytes, uint32_t codePage) {
 
 }  // namespace
 
-const char* EncodingName(TTextEncoding Encoding) {
-    switch (Encoding) {
-        case TTextEncoding::Auto:
-            return "auto";
-        case TTextEncoding::AnsiCodePage:
-            return "GBK";
-        case TTextEncoding::Utf8:
-            return "UTF-8";
-        case TTextEncoding::Utf16LE:
-            return "UTF-16LE";
-        case TTextEncoding::Utf16BE:
-            return "UTF-16BE";
-        case TTextEncoding::Cp1252:
-            return "cp1252";
-        case TTextEncoding::Gb18030:
-            return "GB18030";
-        case TTextEncoding::Big5:
-            return "Big5";
-        case TTextEncoding::ShiftJis:
-            return "Shift_JIS";
-        case TTextEncoding::EucKr:
-            return "EUC-KR";
-    }
-    return "auto";
-}
-
-uint32_t EncodingCodePage(TTextEncoding Encoding) {
-    switch (Encoding) {
-        case TTextEncoding::Utf8:
-            return 65001;
-        case TTextEncoding::Utf16LE:
-            return 1200;
-        case TTextEncoding::Utf16BE:
-            return 1201;
-        case TTextEncoding::Cp1252:
-            return 1252;
-        case TTextEncoding::Gb18030:
-            return 54936;
-        case TTextEncoding::Big5:
-            return 950;
-        case TTextEncoding::ShiftJis:
-            return 932;
-        case TTextEncoding::EucKr:
-            return 949;  // UHC, which holds all of EUC-KR
-        case TTextEncoding::Auto:
-        case TTextEncoding::AnsiCodePage:
-            break;
-    }
-    return platform::SystemAnsiCodePage();
-}
-
 TEncodingGuess DetectBookEncoding(std::string_view Bytes, TTextEncoding SingleByte) {
     TEncodingGuess guess;
     guess.Sure = true;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "UnitCommon.h"
+#include "BookText.h"
 
 // What detection found for one book.
 struct TEncodingGuess {
@@ -32,11 +32,6 @@ TEncodingGuess DetectBookEncoding(std::string_view Bytes,
 // given, receives what was found (for a named encoding: that encoding, sure).
 TBookText ReadBookText(std::string_view Bytes, TTextEncoding Encoding, TTextEncoding SingleByte,
                        TEncodingGuess* Guess = nullptr);
-
-// The encoding's name as users know it ("GBK", "Big5", "UTF-16LE" ...), and the code page
-// it is read in.
-const char* EncodingName(TTextEncoding Encoding);
-uint32_t EncodingCodePage(TTextEncoding Encoding);
 
 // One line for --verbose: what was taken and how sure detection was.
 std::string DescribeGuess(const TEncodingGuess& Guess);

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "BookText.h"
 #include "TextBlanks.h"
-#include "UnitCommon.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -403,7 +404,7 @@ std::vector<size_t> FindChapterHeadingLines(const std::vector<std::u16string_vie
 std::vector<TChapterHeading> FindChapterHeadings(std::u16string_view Text) {
     std::vector<std::u16string_view> lines;
     std::vector<size_t> starts;
-    ForEachTextLine(Text, [&](size_t start, size_t length) {
+    platform::ForEachTextLine(Text, [&](size_t start, size_t length) {
         lines.push_back(Text.substr(start, length));
         starts.push_back(start);
     });

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "UnitCommon.h"
+#include "ByteWrap.h"
 
 // Closing marks may not begin a line: ，。、；：？！）」』》〉】”’ and their half-width
 // forms. Opening marks may not end one: （「『《〈【“‘ and theirs. The ASCII quotes open and

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "BookCover.h"
-#include "UnitCommon.h"
+#include "ByteWrap.h"
 #include "pdf/PDF.h"
 #include "platform/CodePages.h"
 #include "platform/Fonts.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "UnitVellary.h"
+#include "RunTypes.h"
 
 class TPDFDocument;
 class TPDFPage;

@@ -1,7 +1,9 @@
 #include "ConvertSettings.h"
 
 #include "BookCover.h"
-#include "UnitVellaryEn.h"
+#include "ChineseRun.h"
+#include "EnglishRun.h"
+#include "PageLayout.h"
 
 TConvertResult RunConversion(const TConvertSettings& Settings, TProgress* Progress) {
     TConvertOptions options;

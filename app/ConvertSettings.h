@@ -7,7 +7,7 @@
 #include <string>
 
 #include "DocumentProtection.h"
-#include "UnitVellary.h"
+#include "RunTypes.h"
 
 // The output folder when no profile names one.
 inline constexpr const char* kDefaultOutputDir = "ebook";

@@ -5,7 +5,6 @@
 
 #include "ChapterHeadings.h"
 #include "TextBlanks.h"
-#include "UnitCommon.h"
 #include "platform/Text.h"
 
 namespace {
@@ -83,7 +82,7 @@ struct TLine {
 
 std::vector<TLine> SplitLines(View text, const TColumns& columns) {
     std::vector<TLine> lines;
-    ForEachTextLine(text, [&](size_t start, size_t length) {
+    platform::ForEachTextLine(text, [&](size_t start, size_t length) {
         TLine line;
         line.Content = text.substr(start, length);
         line.Text = TrimEnd(line.Content);

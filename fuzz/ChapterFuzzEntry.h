@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "BookText.h"
 #include "ChapterHeadings.h"
-#include "UnitCommon.h"
 
 // Byte 0 picks the encoding; the rest is the book. 0 when every heading found is a whole
 // line of the text, in order, one that reads as a heading on its own, with a title inside it.

@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "BookText.h"
 #include "TextBlanks.h"
-#include "UnitCommon.h"
 #include "Unwrap.h"
+#include "platform/Text.h"
 
 // The text without line ends and blanks: what unwrapping must keep, in order.
 inline std::u16string UnwrapKeeps(std::u16string_view text) {
@@ -22,7 +23,7 @@ inline std::u16string UnwrapKeeps(std::u16string_view text) {
 // The number of lines that hold nothing but blanks.
 inline size_t BlankLines(std::u16string_view text) {
     size_t blank = 0;
-    ForEachTextLine(text, [&](size_t start, size_t length) {
+    platform::ForEachTextLine(text, [&](size_t start, size_t length) {
         if (UnwrapKeeps(text.substr(start, length)).empty()) ++blank;
     });
     return blank;

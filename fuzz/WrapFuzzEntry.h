@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "UnitCommon.h"
+#include "ByteWrap.h"
 #include "platform/Text.h"
 
 // Byte 0 picks the encoding, byte 1 the byte limit (signed); the rest is the file. 0 when

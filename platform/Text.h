@@ -69,4 +69,18 @@ std::string AsciiLower(std::string_view text);
 // Equal but for the case of ASCII letters.
 bool AsciiEqualNoCase(std::string_view a, std::string_view b);
 
+// Calls Visit(Start, Length) for each line of Text, in order: lines end at CR LF, a lone
+// CR or a lone LF, and a line end at the very end adds no empty line.
+template <class F>
+void ForEachTextLine(std::u16string_view Text, F&& Visit) {
+    const size_t n = Text.size();
+    size_t i = 0;
+    while (i < n) {
+        const size_t start = i;
+        while (i < n && Text[i] != u'\r' && Text[i] != u'\n') ++i;
+        Visit(start, i - start);
+        if (i < n) i += (Text[i] == u'\r' && i + 1 < n && Text[i + 1] == u'\n') ? 2 : 1;
+    }
+}
+
 }  // namespace platform

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "BookText.h"
 #include "ChapterHeadings.h"
 #include "TestUtil.h"
-#include "UnitCommon.h"
 #include "fuzz/ChapterFuzzEntry.h"
 #include "platform/CodePages.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestUtil.h"
-#include "UnitProfiles.h"
+#include "Profiles.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ChineseRun.h"
 #include "ConvertSettings.h"
+#include "EnglishRun.h"
+#include "PageLayout.h"
 #include "PdfReadBack.h"
 #include "TestUtil.h"
 #include "pdf/PDF.h"

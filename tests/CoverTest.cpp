@@ -5,7 +5,7 @@
 #include "ConvertSettings.h"
 #include "ImageFixtures.h"
 #include "TestUtil.h"
-#include "UnitProfiles.h"
+#include "Profiles.h"
 #include "platform/Bitmap.h"
 #include "platform/JpegPicture.h"
 

@@ -8,7 +8,7 @@
 
 #include "ConvertSettings.h"
 #include "TestUtil.h"
-#include "UnitProfiles.h"
+#include "Profiles.h"
 
 namespace fs = std::filesystem;
 using testutil::TempDir;

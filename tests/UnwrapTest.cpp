@@ -11,8 +11,8 @@
 
 #include "ChapterHeadings.h"
 #include "ConvertSettings.h"
+#include "Profiles.h"
 #include "TestUtil.h"
-#include "UnitProfiles.h"
 #include "Unwrap.h"
 #include "fuzz/UnwrapFuzzEntry.h"
 #include "platform/CodePages.h"
@@ -250,7 +250,7 @@ std::vector<double> PlacedLineEnds(const fs::path& pdf, const TConvertSettings& 
 size_t BlankLineParagraphs(std::u16string_view text) {
     size_t blocks = 0;
     bool inBlock = false;
-    ForEachTextLine(text, [&](size_t start, size_t length) {
+    platform::ForEachTextLine(text, [&](size_t start, size_t length) {
         const bool blank = UnwrapKeeps(text.substr(start, length)).empty();
         if (!blank && !inBlock) ++blocks;
         inBlock = !blank;

@@ -7,8 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "ByteWrap.h"
+#include "PageLayout.h"
 #include "TestUtil.h"
-#include "UnitCommon.h"
 #include "platform/CodePages.h"
 #include "platform/Text.h"
 

@@ -15,7 +15,7 @@
 #include "BookCover.h"
 #include "ConvertSettings.h"
 #include "ProtectionOptions.h"
-#include "UnitProfiles.h"
+#include "Profiles.h"
 #include "platform/ReplacingFile.h"
 #include "platform/Text.h"
 #include "platform/WorkerPool.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ConvertSettings.h"
-#include "UnitProfiles.h"
+#include "Profiles.h"
 
 class QAction;
 class QCheckBox;

@@ -1,20 +1,13 @@
-#include "UnitCommon.h"
+#include "BookText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <utility>
 
-#include "BookEncoding.h"
-#include "CjkLineBreak.h"
 #include "platform/CodePages.h"
 #include "platform/Text.h"
 
@@ -23,9 +16,6 @@ namespace {
 constexpr uint32_t kCpUtf16LE = 1200;
 constexpr uint32_t kCpUtf16BE = 1201;
 constexpr uint32_t kCp1252 = 1252;
-
-// The buffer offsets of TLineList are 32-bit.
-constexpr size_t kMaxTextUnits = std::numeric_limits<uint32_t>::max() - 4;
 
 struct FileCloser {
     int fd;
@@ -217,158 +207,53 @@ TBookText DecodeBookText(std::string_view Bytes, TTextEncoding Encoding, TTextEn
     return book;
 }
 
-// ---------------------------------------------------------------------------------------
-// Byte counts of a code page
-
-const TAnsiByteCounts& TAnsiByteCounts::For(uint32_t CodePage) {
-    static std::mutex mutex;
-    static std::map<uint32_t, std::unique_ptr<TAnsiByteCounts>> tables;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto& slot = tables[CodePage];
-    if (!slot) slot = std::make_unique<TAnsiByteCounts>(CodePage);
-    return *slot;
+const char* EncodingName(TTextEncoding Encoding) {
+    switch (Encoding) {
+        case TTextEncoding::Auto:
+            return "auto";
+        case TTextEncoding::AnsiCodePage:
+            return "GBK";
+        case TTextEncoding::Utf8:
+            return "UTF-8";
+        case TTextEncoding::Utf16LE:
+            return "UTF-16LE";
+        case TTextEncoding::Utf16BE:
+            return "UTF-16BE";
+        case TTextEncoding::Cp1252:
+            return "cp1252";
+        case TTextEncoding::Gb18030:
+            return "GB18030";
+        case TTextEncoding::Big5:
+            return "Big5";
+        case TTextEncoding::ShiftJis:
+            return "Shift_JIS";
+        case TTextEncoding::EucKr:
+            return "EUC-KR";
+    }
+    return "auto";
 }
 
-void TAnsiByteCounts::FillBlock(size_t blockIndex) const {
-    // The block's characters go through the converter at once, each followed by a LF: no
-    // byte of a multi-byte character of an ANSI code page is a LF, so the LFs mark where
-    // each character's bytes end, and a character the code page lacks comes back as "?".
-    // Small blocks because iconv's recovery from a character it cannot convert costs time
-    // in proportion to the text it was given, and most of the plane is such.
-    const uint32_t first = static_cast<uint32_t>(blockIndex * kBlock);
-    std::u16string block;
-    block.reserve(2 * kBlock);
-    for (uint32_t c = first; c < first + kBlock; ++c) {
-        if (c == u'\n' || platform::IsSurrogate(c)) continue;
-        block.push_back(static_cast<char16_t>(c));
-        block.push_back(u'\n');
-    }
-    const std::string bytes = platform::WideToMultiByte(codePage_, block);
-    bool parsed = true;
-    size_t pos = 0;
-    for (size_t k = 0; k < block.size(); k += 2) {
-        const char16_t c = block[k];
-        const size_t end = bytes.find('\n', pos);
-        if (end == std::string::npos || end == pos || end - pos > 4) {
-            parsed = false;
+uint32_t EncodingCodePage(TTextEncoding Encoding) {
+    switch (Encoding) {
+        case TTextEncoding::Utf8:
+            return 65001;
+        case TTextEncoding::Utf16LE:
+            return 1200;
+        case TTextEncoding::Utf16BE:
+            return 1201;
+        case TTextEncoding::Cp1252:
+            return 1252;
+        case TTextEncoding::Gb18030:
+            return 54936;
+        case TTextEncoding::Big5:
+            return 950;
+        case TTextEncoding::ShiftJis:
+            return 932;
+        case TTextEncoding::EucKr:
+            return 949;  // UHC, which holds all of EUC-KR
+        case TTextEncoding::Auto:
+        case TTextEncoding::AnsiCodePage:
             break;
-        }
-        const size_t len = end - pos;
-        const bool replaced = len == 1 && bytes[pos] == '?' && c != u'?';
-        counts_[c] = replaced ? 0 : static_cast<uint8_t>(len);
-        pos = end + 1;
     }
-    parsed = parsed && pos == bytes.size();
-    if (!parsed) {
-        // A code page that did not keep to one LF per character: ask character by character.
-        for (uint32_t c = first; c < first + kBlock; ++c) {
-            if (platform::IsSurrogate(c)) continue;
-            const char16_t ch = static_cast<char16_t>(c);
-            bool lossless = false;
-            const std::string one =
-                platform::WideToMultiByte(codePage_, std::u16string_view(&ch, 1), &lossless);
-            counts_[c] = lossless ? static_cast<uint8_t>(std::min<size_t>(one.size(), 4)) : 0;
-        }
-    }
-    if (first == 0) counts_[u'\n'] = 1;
-}
-
-// ---------------------------------------------------------------------------------------
-// Wrapping
-
-void WrapLineByBytes(int ByteLimit, std::u16string_view Line, uint32_t Offset,
-                     const TAnsiByteCounts& Counts, std::vector<TLineSpan>& Pieces) {
-    const int64_t limit = ByteLimit;
-    const size_t n = Line.size();
-    int64_t bytes = 0;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < n) {
-        const char16_t c = Line[i];
-        size_t units = 1;
-        int weight;
-        if (platform::IsSurrogatePairAt(Line, i)) {
-            units = 2;
-            weight = 2;
-        } else {
-            weight = Counts[c];
-            if (weight == 0) weight = 2;
-        }
-        if (bytes + 1 > limit) {
-            Pieces.push_back(
-                {Offset + static_cast<uint32_t>(start), static_cast<uint32_t>(i - start)});
-            start = i;
-            bytes = weight;
-        } else {
-            bytes += weight;
-        }
-        i += units;
-    }
-    Pieces.push_back({Offset + static_cast<uint32_t>(start), static_cast<uint32_t>(n - start)});
-}
-
-void WrapBookText(TBookText Book, TLineList& List, int ByteLimit, bool CJKRules) {
-    List.Text = std::move(Book.Text);
-    List.Lines.clear();
-    List.Encoding = Book.Encoding;
-    std::u16string& text = List.Text;
-
-    // A NUL is no character of a book: it is dropped, as the English run drops it, and the
-    // text after it is kept.
-    std::erase(text, u'\0');
-    if (text.size() > kMaxTextUnits) throw std::runtime_error("The text file is too large");
-
-    const TAnsiByteCounts& counts = TAnsiByteCounts::For(platform::SystemAnsiCodePage());
-    if (Book.Encoding == TTextEncoding::AnsiCodePage) {
-        for (char16_t& c : text)
-            if (counts[c] == 0) c = u'?';
-    }
-
-    List.Lines.reserve(text.size() / 16 + 1);
-    const std::u16string_view all(text);
-    ForEachTextLine(all, [&](size_t start, size_t length) {
-        auto wrap = CJKRules ? WrapLineByBytesCJK : WrapLineByBytes;
-        wrap(ByteLimit, all.substr(start, length), static_cast<uint32_t>(start), counts,
-             List.Lines);
-    });
-}
-
-void LoadWrappedLines(const std::string& FileName, TLineList& List, int ByteLimit,
-                      TTextEncoding Encoding) {
-    std::string bytes = ReadWholeFile(FileName);
-    TBookText book = ReadBookText(bytes, Encoding, TTextEncoding::AnsiCodePage);
-    std::string().swap(bytes);  // the raw bytes are not needed while wrapping
-    WrapBookText(std::move(book), List, ByteLimit);
-}
-
-// ---------------------------------------------------------------------------------------
-// Settings
-
-std::string CheckLayoutSettings(bool English, int PageHeight, int PageWidth, int FontSize,
-                                int LineSpacing) {
-    const int64_t pitch = int64_t{FontSize} + LineSpacing;
-    if (FontSize < 1)
-        return "The font size must be at least 1 (it is " + std::to_string(FontSize) + ")";
-    if (pitch < 1)
-        return "The font size plus the line spacing must be at least 1 (it is " +
-               std::to_string(pitch) + ")";
-    if (PageHeight < pitch)
-        return "The page height " + std::to_string(PageHeight) +
-               " is less than one line (font size plus line spacing, " + std::to_string(pitch) +
-               ")";
-    for (const auto& [side, size] : {std::pair{"height", PageHeight}, {"width", PageWidth}})
-        if (size > kMaxPageSize)
-            return std::string("The page ") + side + " " + std::to_string(size) +
-                   " is more than a PDF page can be (" + std::to_string(kMaxPageSize) + ")";
-    // Characters per line is (width - 1) div font size; with none, every page is blank.
-    if (!English && PageWidth <= FontSize)
-        return "The page width " + std::to_string(PageWidth) +
-               " leaves no room for a character: it must be greater than the font size, " +
-               std::to_string(FontSize);
-    if (English && int64_t{PageWidth} <= 20 + int64_t{FontSize})
-        return "The page width " + std::to_string(PageWidth) +
-               " leaves no room for a character: it must be greater than 20 (the margins) "
-               "plus the font size, " +
-               std::to_string(20 + int64_t{FontSize});
-    return "";
+    return platform::SystemAnsiCodePage();
 }

@@ -1,12 +1,14 @@
-#include "UnitVellary.h"
+#include "ChineseRun.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
 
+#include "ByteWrap.h"
 #include "ChapterBookmarks.h"
 #include "ConvertDocument.h"
+#include "PageLayout.h"
 #include "pdf/PDF.h"
 
 TConvertResult ConvertRun(const std::string& InputFile, const std::string& OutputFile,

@@ -1,7 +1,9 @@
 // The English conversion run: single-byte text, word-wrapped by measured width.
 #pragma once
 
-#include "UnitVellary.h"
+#include <string>
+
+#include "RunTypes.h"
 
 TConvertResult ConvertRunEn(const std::string& InputFile, const std::string& OutputFile,
                             const std::string& FontName, const std::string& Author,

@@ -1,13 +1,13 @@
-// The double-byte conversion run: text in the ANSI code page (936), wrapped by bytes.
+// What the two conversion runs share: their options and the result each gives back.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "BookEncoding.h"
+#include "BookText.h"
 #include "DocumentProtection.h"
 #include "Progress.h"
-#include "UnitCommon.h"
 #include "Unwrap.h"
 
 // The outcome of one conversion, so that callers can tell failure from success.
@@ -38,12 +38,3 @@ struct TConvertOptions {
     TUnwrapMode Unwrap = TUnwrapMode::Off;
     int Workers = 0;  // compressing threads of the document; 0: the number of cores
 };
-
-// An input file that cannot be read raises EFOpenError (UnitCommon.h) before any output
-// exists; every other failure comes back in the result, and its message is also written
-// as one line on the standard output (unless Options turn that off). A failed run leaves
-// the output file as it was before the run.
-TConvertResult ConvertRun(const std::string& InputFile, const std::string& OutputFile,
-                          const std::string& FontName, const std::string& Author,
-                          const std::string& Title, int PageHeight, int PageWidth, int FontSize,
-                          int LineSpacing, const TConvertOptions& Options = {});

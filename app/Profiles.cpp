@@ -1,4 +1,4 @@
-#include "UnitProfiles.h"
+#include "Profiles.h"
 
 #include <ini.h>
 
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "BookText.h"
 #include "ConvertSettings.h"
-#include "UnitCommon.h"
 #include "platform/CodePages.h"
 #include "platform/Executable.h"
 #include "platform/Text.h"

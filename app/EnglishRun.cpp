@@ -1,4 +1,4 @@
-#include "UnitVellaryEn.h"
+#include "EnglishRun.h"
 
 #include <cmath>
 #include <exception>
@@ -6,6 +6,7 @@
 
 #include "ChapterBookmarks.h"
 #include "ConvertDocument.h"
+#include "PageLayout.h"
 #include "pdf/PDF.h"
 #include "platform/Text.h"
 
