@@ -99,7 +99,7 @@ TEncodingGuess DetectBookEncoding(std::string_view Bytes, TTextEncoding SingleBy
     } else if (const TTextEncoding utf16 = Utf16WithoutBom(Bytes); utf16 != TTextEncoding::Auto) {
         guess.Encoding = utf16;
         guess.Source = "zero bytes of UTF-16 text without a byte order mark";
-    } else if (IsAscii(Bytes)) {
+    } else if (platform::IsAscii(Bytes)) {
         guess.Encoding = SingleByte;
         guess.Source = "plain ASCII";
     } else if (IsValidUtf8(Bytes)) {

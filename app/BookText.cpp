@@ -147,12 +147,6 @@ std::string ReadWholeFile(const std::string& FileName) {
     return data;
 }
 
-bool IsAscii(std::string_view Bytes) {
-    for (char c : Bytes)
-        if (static_cast<uint8_t>(c) >= 0x80) return false;
-    return true;
-}
-
 bool IsValidUtf8(std::string_view Bytes) { return Utf8ToWide(Bytes, nullptr, true); }
 
 TBookText DecodeBookText(std::string_view Bytes, TTextEncoding Encoding, TTextEncoding SingleByte) {
@@ -165,7 +159,7 @@ TBookText DecodeBookText(std::string_view Bytes, TTextEncoding Encoding, TTextEn
             Encoding = TTextEncoding::Utf16LE;
         } else if (StartsWith(Bytes, kUtf16BEBom)) {
             Encoding = TTextEncoding::Utf16BE;
-        } else if (!IsAscii(Bytes) && Utf8ToWide(Bytes, &book.Text, true)) {
+        } else if (!platform::IsAscii(Bytes) && Utf8ToWide(Bytes, &book.Text, true)) {
             book.Encoding = TTextEncoding::Utf8;
             return book;
         } else {

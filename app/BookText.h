@@ -52,9 +52,6 @@ void RefuseBinaryText(std::string_view Bytes);
 TBookText DecodeBookText(std::string_view Bytes, TTextEncoding Encoding,
                          TTextEncoding SingleByte = TTextEncoding::AnsiCodePage);
 
-// True when every byte is below 0x80.
-bool IsAscii(std::string_view Bytes);
-
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values
 // above U+10FFFF).
 bool IsValidUtf8(std::string_view Bytes);

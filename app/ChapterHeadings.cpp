@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "BookText.h"
 #include "TextBlanks.h"
 #include "platform/Text.h"
 
@@ -22,12 +21,6 @@ constexpr size_t kMaxNumberLength = 12;
 // lines apart, none of those a sentence.
 constexpr size_t kMinContentsEntries = 3;
 constexpr size_t kMaxContentsGap = 2;
-
-View TrimBlanks(View s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 bool Contains(View set, char16_t c) { return set.find(c) != View::npos; }
 

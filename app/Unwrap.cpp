@@ -64,11 +64,6 @@ class TColumns {
     bool chinese_ = false;
 };
 
-View TrimEnd(View s) {
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // One line of the text: its characters and its line end as the text has it.
 struct TLine {
     View Text;     // without the line end, blanks at the end removed
@@ -85,7 +80,7 @@ std::vector<TLine> SplitLines(View text, const TColumns& columns) {
     platform::ForEachTextLine(text, [&](size_t start, size_t length) {
         TLine line;
         line.Content = text.substr(start, length);
-        line.Text = TrimEnd(line.Content);
+        line.Text = TrimBlanksEnd(line.Content);
         line.Columns = columns(line.Text);
         lines.push_back(line);
     });

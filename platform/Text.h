@@ -69,6 +69,13 @@ std::string AsciiLower(std::string_view text);
 // Equal but for the case of ASCII letters.
 bool AsciiEqualNoCase(std::string_view a, std::string_view b);
 
+// True when every byte is below 0x80.
+constexpr bool IsAscii(std::string_view bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 // Calls Visit(Start, Length) for each line of Text, in order: lines end at CR LF, a lone
 // CR or a lone LF, and a line end at the very end adds no empty line.
 template <class F>

@@ -6,8 +6,8 @@
 #include <regex>
 #include <string>
 
-#include "TestUtil.h"
 #include "Profiles.h"
+#include "TestUtil.h"
 
 namespace fs = std::filesystem;
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ByteWrap.h"
 #include "ChineseRun.h"
 #include "ConvertSettings.h"
 #include "EnglishRun.h"

@@ -4,8 +4,8 @@
 
 #include "ConvertSettings.h"
 #include "ImageFixtures.h"
-#include "TestUtil.h"
 #include "Profiles.h"
+#include "TestUtil.h"
 #include "platform/Bitmap.h"
 #include "platform/JpegPicture.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ConvertSettings.h"
-#include "TestUtil.h"
 #include "Profiles.h"
+#include "TestUtil.h"
 
 namespace fs = std::filesystem;
 using testutil::TempDir;
@@ -360,7 +360,7 @@ TEST(ShippedProfiles, LoadCompletely) {
 }
 
 // The fuzzer's findings stay fixed: every profile of the corpus is read without a crash.
-TEST(ProfileFuzzCorpus, Replays) {
+TEST(ProfileFuzzSeeds, Replay) {
     fs::path corpus = fs::path(FOLIMER_SOURCE_DIR) / "fuzz" / "corpus" / "profile";
     int files = 0;
     for (const auto& f : SearchFiles(corpus, "", true)) {
