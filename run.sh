@@ -32,10 +32,24 @@ install_missing() {
   fi
 }
 
-build() {  # build DIR [cmake options...]
+# Each kind of build has a folder of its own (build: the programs; build-test: warnings as
+# errors; build-asan, build-tsan: the sanitizers; build-release: the benchmarks), so that
+# neither throws away what another compiled.
+configure() {  # configure DIR [cmake options...]
   local dir="$1"; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+}
+build() {  # build DIR [cmake options...]: everything the folder's options turn on
+  configure "$@"
+  cmake --build "$1" -j"$(nproc)"
+}
+
+# Without the shared corpus beside the repository the tests that read it (label "corpus")
+# are skipped; say so where it is seen, not only in the tests' own output.
+corpus_notice() {
+  local corpus="${FOLIMER_CORPUS_DIR:-../shared/corpus}"
+  [ -d "$corpus" ] || echo "CORPUS NOT RUN: no corpus at $corpus; the tests labelled corpus are skipped" \
+    "(FOLIMER_REQUIRE_CORPUS=1 makes them fail)" >&2
 }
 
 # The tests that start threads of their own, for the ThreadSanitizer run (a test whose
@@ -47,7 +61,8 @@ TSAN_TESTS='ConcurrentLookupsAgree|ManyLinesOnSeveralThreads|Workers'
 install_missing
 case "$mode" in
   main)
-    build build
+    configure build
+    cmake --build build -j"$(nproc)" --target folimer-cli
     mkdir -p ebook
     build/app/cli/folimer-cli --output-dir ebook samples/chinese-sample.txt
     build/app/cli/folimer-cli --english --output-dir ebook samples/english-sample.txt
@@ -55,8 +70,9 @@ case "$mode" in
     ;;
   test)
     tools/format.sh --check
-    build build -DFOLIMER_WERROR=ON
-    (cd build && ctest --output-on-failure -j"$(nproc)")
+    corpus_notice
+    build build-test -DFOLIMER_WERROR=ON
+    (cd build-test && ctest --output-on-failure -j"$(nproc)")
     build build-asan -DFOLIMER_WERROR=ON -DFOLIMER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
        ctest --output-on-failure -j"$(nproc)")

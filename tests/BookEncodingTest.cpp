@@ -119,7 +119,7 @@ std::string CorpusHead(const char* file, size_t bytes) {
     return end == std::string::npos ? all : all.substr(0, end + 1);
 }
 
-TEST_F(BookEncodings, DetectedAndReadWhole) {
+TEST_F(BookEncodings, CorpusBooksDetectedAndReadWhole) {
     const fs::path corpus = testutil::CorpusDir() / "txt";
     FOLIMER_NEED_CORPUS_FILE(corpus / "sanguoyanyi.utf8.txt");
     FOLIMER_NEED_CORPUS_FILE(corpus / "pride_and_prejudice.utf8.txt");

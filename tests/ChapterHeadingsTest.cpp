@@ -210,7 +210,7 @@ TEST(ChapterHeadings, OffsetsPointIntoTheTextWhateverTheLineEnds) {
 
 // Every file of fuzz/corpus/chapters goes through the fuzz entry point, so whatever the
 // fuzzer finds stays fixed.
-TEST(ChapterHeadingsFuzzReplay, CorpusHoldsTheInvariants) {
+TEST(ChapterHeadingsFuzzReplay, SeedsHoldTheInvariants) {
     const fs::path dir = fs::path(FOLIMER_SOURCE_DIR) / "fuzz/corpus/chapters";
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {

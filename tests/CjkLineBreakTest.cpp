@@ -94,7 +94,7 @@ std::u16string Comparable(const std::string& utf8) {
     return out;
 }
 
-TEST(CjkLineBreak, SanguoyanyiKeepsTheRulesOnEveryPage) {
+TEST(CjkLineBreakCorpus, SanguoyanyiKeepsTheRulesOnEveryPage) {
     const fs::path book = testutil::CorpusDir() / "txt" / "sanguoyanyi.gbk.txt";
     FOLIMER_NEED_CORPUS_FILE(book);
     const fs::path dir = testutil::TempDir("cjk-rules");

@@ -46,12 +46,7 @@ class EmfCorpus : public testing::TestWithParam<CorpusFolder> {};
 TEST_P(EmfCorpus, EveryFileReadsAndReplaysWithinItsBounds) {
     const CorpusFolder& c = GetParam();
     const fs::path dir = testutil::CorpusDir() / "emf" / c.name;
-    if (!fs::is_directory(dir)) {
-        if (testutil::CorpusRequired())
-            FAIL() << "no metafile corpus at " << dir << " (FOLIMER_REQUIRE_CORPUS=1)";
-        GTEST_SKIP() << "no metafile corpus at " << dir
-                     << "; set FOLIMER_REQUIRE_CORPUS=1 to make this a failure";
-    }
+    FOLIMER_NEED_CORPUS_FILE(dir);
     const std::vector<fs::path> files = FilesIn(dir);
     EXPECT_EQ(files.size(), c.files) << dir;
     size_t refused = 0, cut = 0, records = 0, viewRefused = 0;
@@ -94,10 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, EmfCorpus,
 // families every office metafile has.
 TEST(EmfCorpusTable, RecordTypesOfTheSoundFiles) {
     const fs::path root = testutil::CorpusDir() / "emf";
-    if (!fs::is_directory(root / "emf")) {
-        if (testutil::CorpusRequired()) FAIL() << "no metafile corpus at " << root;
-        GTEST_SKIP() << "no metafile corpus at " << root;
-    }
+    FOLIMER_NEED_CORPUS_FILE(root / "emf");
     EmfReplayCounts counts;
     std::map<uint32_t, size_t> filesWith;
     for (const char* folder : {"emf", "emf-ea"})
@@ -129,7 +121,7 @@ TEST(EmfCorpusTable, RecordTypesOfTheSoundFiles) {
 
 // Seeds and crash files of the fuzz target, replayed as ordinary cases (and under the
 // sanitizers in CI).
-TEST(EmfFuzzReplay, CorpusHoldsTheInvariants) {
+TEST(EmfFuzzReplay, SeedsHoldTheInvariants) {
     const std::vector<fs::path> files = FilesIn(fs::path(FOLIMER_SOURCE_DIR) / "fuzz/corpus/emf");
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {

@@ -602,7 +602,7 @@ TEST(PlatformFonts, MutatedRealFontNeverReadsOutside) {
     SUCCEED();
 }
 
-TEST(PlatformFonts, FuzzCorpusAndInstalledFontsReplay) {
+TEST(PlatformFonts, FuzzSeedsAndInstalledFontsReplay) {
     // Every file of fuzz/corpus (crash files saved by the fuzz targets included) and a few
     // real fonts go through the sfnt fuzz entry point as an ordinary test.
     std::vector<std::filesystem::path> files = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",

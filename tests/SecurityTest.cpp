@@ -446,7 +446,7 @@ namespace {
 
 // Every file of fuzz/corpus/protection goes through the fuzz entry point, so whatever the
 // fuzzer found stays fixed.
-TEST(ProtectionFuzzReplay, CorpusHoldsTheInvariants) {
+TEST(ProtectionFuzzReplay, SeedsHoldTheInvariants) {
     const auto dir = fs::path(FOLIMER_SOURCE_DIR) / "fuzz/corpus/protection";
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {

@@ -2,6 +2,7 @@
 // back what the writer produced.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +168,14 @@ inline bool CorpusRequired() {
     return env && std::string(env) == "1";
 }
 
+// Whether the running test's full name (suite, instance and test) holds "Corpus".
+inline bool NamedForTheCorpus() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    if (!info) return false;
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    return name.find("Corpus") != std::string::npos;
+}
+
 // Runs a checker script of tests/pdfcheck with the system's python3.
 inline CommandResult PdfCheck(const std::vector<std::string>& scriptAndArguments) {
     std::vector<std::string> args = {
@@ -178,10 +187,14 @@ inline CommandResult PdfCheck(const std::vector<std::string>& scriptAndArguments
 
 }  // namespace testutil
 
-// Skips the calling test when a corpus file is missing, or fails it when the corpus is
-// required.
+// Skips the calling test when a corpus file (or folder) is missing, or fails it when the
+// corpus is required. A test that reads the shared corpus carries "Corpus" in its name:
+// that is what gives it the ctest label "corpus" (tests/CMakeLists.txt), so one that
+// does not is refused here rather than left out of `ctest -L corpus`.
 #define FOLIMER_NEED_CORPUS_FILE(path)                                                          \
     do {                                                                                        \
+        ASSERT_TRUE(testutil::NamedForTheCorpus())                                              \
+            << "a test that reads the shared corpus needs \"Corpus\" in its name";              \
         if (!std::filesystem::exists(path)) {                                                   \
             if (testutil::CorpusRequired())                                                     \
                 FAIL() << "corpus file " << (path) << " is missing (FOLIMER_REQUIRE_CORPUS=1)"; \

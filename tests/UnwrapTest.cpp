@@ -265,7 +265,7 @@ std::vector<std::string> HeadingTitles(std::u16string_view text) {
     return titles;
 }
 
-TEST(UnwrapBooks, PrideAndPrejudiceKeepsItsParagraphsHeadingsAndWords) {
+TEST(UnwrapCorpus, PrideAndPrejudiceKeepsItsParagraphsHeadingsAndWords) {
     const fs::path file = testutil::CorpusDir() / "txt" / "pride_and_prejudice.cp1252.txt";
     FOLIMER_NEED_CORPUS_FILE(file);
     const std::u16string source =
@@ -334,7 +334,7 @@ TEST(UnwrapBooks, PrideAndPrejudiceKeepsItsParagraphsHeadingsAndWords) {
 
 // A Chinese book hard-wrapped at 70 bytes, as text editors and old bulletin boards did,
 // comes out as the book itself in the double-byte run.
-TEST(UnwrapBooks, SanguoyanyiWrappedAt70BytesGivesTheBookBack) {
+TEST(UnwrapCorpus, SanguoyanyiWrappedAt70BytesGivesTheBookBack) {
     const fs::path file = testutil::CorpusDir() / "txt" / "sanguoyanyi.gbk.txt";
     FOLIMER_NEED_CORPUS_FILE(file);
     const std::string bytes = testutil::ReadFile(file);
