@@ -30,7 +30,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "UnitMain.h"
+#include "MainWindow.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void WriteText(const QString& path, const QByteArray& bytes) {
 }
 
 // Sends a drop of the files to the window as the desktop would: enter, then drop.
-bool DropFiles(TForm1& form, const QStringList& paths) {
+bool DropFiles(TMainWindow& form, const QStringList& paths) {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
@@ -108,7 +108,7 @@ class MainWindowTest : public QObject {
     }
 
     template <typename T>
-    static T* Control(TForm1& form, const char* name) {
+    static T* Control(TMainWindow& form, const char* name) {
         T* c = form.findChild<T*>(QString::fromLatin1(name));
         if (!c) qFatal("no control %s", name);
         return c;
@@ -117,7 +117,7 @@ class MainWindowTest : public QObject {
   private slots:
     void startUpLoadsTheDefaultProfile() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         QCOMPARE(form.ShownErrors(), QStringList());
         QCOMPARE(form.size(), QSize(754, 571));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
@@ -151,7 +151,7 @@ class MainWindowTest : public QObject {
 
     void missingResourceFileStillStartsUp() {
         MakeProgramFolder(false);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         QCOMPARE(form.ShownErrors().size(), 1);
         QVERIFY(form.ShownErrors()[0].contains("MyPng"));
         QVERIFY(!Control<QLabel>(form, "ImageMain")->pixmap().isNull());
@@ -163,7 +163,7 @@ class MainWindowTest : public QObject {
 
     void newsPageComesFromTheResourceFile() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         form.show();
         auto* tabs = Control<QTabWidget>(form, "rzpgcntrlPDFConfig");
         QCOMPARE(tabs->tabText(0), QString("PDF设置"));
@@ -186,7 +186,7 @@ class MainWindowTest : public QObject {
     void dragging() {
         QFETCH(QString, handle);
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         form.move(100, 100);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -202,7 +202,7 @@ class MainWindowTest : public QObject {
 
     void dropsKeepTextFilesOnly() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         QVERIFY(DropFiles(form, {FBooks + "A.TXT", FBooks + "b.txt", FBooks + "c.doc"}));
         auto* list = Control<QTreeWidget>(form, "lvSource");
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt"}));
@@ -216,7 +216,7 @@ class MainWindowTest : public QObject {
 
     void listStateDescribesTheFirstFile() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         form.DropFileTarget1Drop(ThreeBooks());
         auto* hint = Control<QLabel>(form, "lblHint");
         auto* input = Control<QLineEdit>(form, "suiEditInputFile");
@@ -270,7 +270,7 @@ class MainWindowTest : public QObject {
         QFETCH(QStringList, order);
         QFETCH(int, selectedAfter);
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         form.DropFileTarget1Drop(ThreeBooks());
         auto* list = Control<QTreeWidget>(form, "lvSource");
         if (selected >= 0) list->topLevelItem(selected)->setSelected(true);
@@ -284,12 +284,12 @@ class MainWindowTest : public QObject {
 
     void batchOfThreeWritesThreePdfs() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         form.DropFileTarget1Drop(ThreeBooks());
         auto* batch = Control<QCheckBox>(form, "scbBatchDo");
         batch->setChecked(true);
-        QSignalSpy finished(&form, &TForm1::ConvertFinished);
-        QSignalSpy files(&form, &TForm1::FileConverted);
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        QSignalSpy files(&form, &TMainWindow::FileConverted);
         Control<QPushButton>(form, "btnConvert")->click();
         QVERIFY(form.Running());
         QVERIFY(finished.wait(120000));
@@ -309,9 +309,9 @@ class MainWindowTest : public QObject {
 
     void oneConversionNamesTheFileItConverted() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         form.DropFileTarget1Drop(ThreeBooks());
-        QSignalSpy finished(&form, &TForm1::ConvertFinished);
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
         Control<QPushButton>(form, "btnConvert")->click();
         QVERIFY(finished.wait(120000));
         QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:文件A.TXT转换完成"));
@@ -323,12 +323,12 @@ class MainWindowTest : public QObject {
     // hint gives the failure instead of claiming the file was converted.
     void failedFileStopsTheBatch() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         form.DropFileTarget1Drop(ThreeBooks());
         QVERIFY(QFile::remove(FBooks + "b.txt"));
         auto* batch = Control<QCheckBox>(form, "scbBatchDo");
         batch->setChecked(true);
-        QSignalSpy finished(&form, &TForm1::ConvertFinished);
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
         Control<QPushButton>(form, "btnConvert")->click();
         QVERIFY(finished.wait(120000));
         QCOMPARE(Captions(Control<QTreeWidget>(form, "lvSource")), (QStringList{"b.txt", "c.txt"}));
@@ -347,7 +347,7 @@ class MainWindowTest : public QObject {
     // nothing; the run's progress reaches the bar meanwhile.
     void secondConvertDuringARunStartsNothing() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         std::atomic<int> runs{0};
         QSemaphore started, release;
         form.SetRunner([&](const TConvertSettings& job, TProgress& progress) {
@@ -360,7 +360,7 @@ class MainWindowTest : public QObject {
             return TConvertResult{true, "", job.FontSize, {}, {}};
         });
         form.DropFileTarget1Drop(ThreeBooks());
-        QSignalSpy finished(&form, &TForm1::ConvertFinished);
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
         auto* convert = Control<QPushButton>(form, "btnConvert");
         auto* list = Control<QTreeWidget>(form, "lvSource");
         convert->click();
@@ -395,7 +395,7 @@ class MainWindowTest : public QObject {
 
     void profilesAndPresets() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         auto* presets = Control<QComboBox>(form, "cbbHeightWidth");
         auto* height = Control<QSpinBox>(form, "edtHeight");
         auto* width = Control<QSpinBox>(form, "edtWidth");
@@ -435,7 +435,7 @@ class MainWindowTest : public QObject {
         const QString odd = "a b;$(touch x)'q'";
         WriteText(FProgram + "setting/" + odd + ".ini",
                   "[Settings]\nOutputDir=" + odd.toUtf8() + "\n");
-        TForm1 form(FProgram);
+        TMainWindow form(FProgram);
         QStringList opened;
         form.SetOpener([&](const std::string& path) {
             opened << QString::fromStdString(path);

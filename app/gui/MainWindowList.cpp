@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "UnitMain.h"
+#include "MainWindow.h"
 
 namespace {
 
@@ -29,21 +29,21 @@ void AcceptCopyOrLink(QDropEvent* event) {
 
 }  // namespace
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!FRunning && TakesDrop(event))
         AcceptCopyOrLink(event);
     else
         event->ignore();
 }
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+void TMainWindow::dragMoveEvent(QDragMoveEvent* event) {
     if (!FRunning && TakesDrop(event))
         AcceptCopyOrLink(event);
     else
         event->ignore();
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void TMainWindow::dropEvent(QDropEvent* event) {
     if (FRunning || !TakesDrop(event)) {
         event->ignore();
         return;
@@ -55,7 +55,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     DropFileTarget1Drop(paths);
 }
 
-void TForm1::DropFileTarget1Drop(const QStringList& paths) {
+void TMainWindow::DropFileTarget1Drop(const QStringList& paths) {
     if (FRunning) return;
     for (const QString& path : paths) {
         QFileInfo info(path);
@@ -69,7 +69,7 @@ void TForm1::DropFileTarget1Drop(const QStringList& paths) {
 }
 
 // Always describes the first file of the list, whatever is selected.
-void TForm1::lvSourceChange() {
+void TMainWindow::lvSourceChange() {
     int count = lvSource->topLevelItemCount();
     if (count == 0) {
         lblHint->setText(QStringLiteral("提示信息:无文件"));
@@ -87,13 +87,13 @@ void TForm1::lvSourceChange() {
     UpdateBusyState();
 }
 
-QTreeWidgetItem* TForm1::SelectedItem() const {
+QTreeWidgetItem* TMainWindow::SelectedItem() const {
     for (int i = 0; i < lvSource->topLevelItemCount(); ++i)
         if (lvSource->topLevelItem(i)->isSelected()) return lvSource->topLevelItem(i);
     return nullptr;
 }
 
-void TForm1::MoveSelected(int delta) {
+void TMainWindow::MoveSelected(int delta) {
     if (FRunning) return;
     QTreeWidgetItem* item = SelectedItem();
     if (!item) return;
@@ -107,11 +107,11 @@ void TForm1::MoveSelected(int delta) {
     lvSourceChange();
 }
 
-void TForm1::actMoveUpExecute() { MoveSelected(-1); }
+void TMainWindow::actMoveUpExecute() { MoveSelected(-1); }
 
-void TForm1::actMoveDownExecute() { MoveSelected(+1); }
+void TMainWindow::actMoveDownExecute() { MoveSelected(+1); }
 
-void TForm1::actDelSelectExecute() {
+void TMainWindow::actDelSelectExecute() {
     if (FRunning) return;
     for (int i = lvSource->topLevelItemCount() - 1; i >= 0; --i)
         if (lvSource->topLevelItem(i)->isSelected())
@@ -119,13 +119,13 @@ void TForm1::actDelSelectExecute() {
     lvSourceChange();
 }
 
-void TForm1::actClearExecute() {
+void TMainWindow::actClearExecute() {
     if (FRunning) return;
     lvSource->clear();
     lvSourceChange();
 }
 
-void TForm1::UpdateBusyState() {
+void TMainWindow::UpdateBusyState() {
     bool idle = !FRunning;
     btnConvert->setEnabled(idle && lvSource->topLevelItemCount() > 0);
     for (QAction* a : {actMoveUp, actMoveDown, actDelSelect, actClear}) a->setEnabled(idle);

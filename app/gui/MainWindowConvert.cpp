@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "GuiText.h"
-#include "UnitMain.h"
+#include "MainWindow.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class TWindowProgress : public TProgress {
 
 }  // namespace
 
-void TForm1::btnConvertClick() {
+void TMainWindow::btnConvertClick() {
     if (FRunning || lvSource->topLevelItemCount() == 0) return;
     FRunning = true;
     FBatch = scbBatchDo->isChecked();
@@ -46,7 +46,7 @@ void TForm1::btnConvertClick() {
     StartConversion();
 }
 
-void TForm1::actGeneratePDFLibExecute() {
+void TMainWindow::actGeneratePDFLibExecute() {
     if (FRunning) return;
     FRunning = true;
     FBatch = false;
@@ -55,7 +55,7 @@ void TForm1::actGeneratePDFLibExecute() {
     StartConversion();
 }
 
-void TForm1::StartConversion() {
+void TMainWindow::StartConversion() {
     lblHint->setText(QStringLiteral("提示信息:"));
     RzProgressStatus1->setValue(0);
     RzProgressStatus1->show();
@@ -93,11 +93,12 @@ void TForm1::StartConversion() {
                 result->Message = "unknown error";
             }
         }));
-    connect(FWorker.get(), &QThread::finished, this, &TForm1::ConversionDone, Qt::QueuedConnection);
+    connect(FWorker.get(), &QThread::finished, this, &TMainWindow::ConversionDone,
+            Qt::QueuedConnection);
     FWorker->start();
 }
 
-void TForm1::ConversionDone() {
+void TMainWindow::ConversionDone() {
     FWorker->wait();
     FWorker.reset();
     FProgress.reset();

@@ -38,7 +38,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TForm1 : public QWidget {
+class TMainWindow : public QWidget {
     Q_OBJECT
 
   public:
@@ -54,8 +54,8 @@ class TForm1 : public QWidget {
 
     // `programFolder` is where "setting", "fonts" and the resource file are looked for;
     // empty means the folder of the executable.
-    explicit TForm1(const QString& programFolder = QString(), QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit TMainWindow(const QString& programFolder = QString(), QWidget* parent = nullptr);
+    ~TMainWindow() override;
 
     void SetRunner(TRunner runner);
     void SetOpener(TOpener opener);

@@ -1,8 +1,8 @@
 // The window's life: construction, start-up and shut-down, profiles, dragging the window
-// and the openers. The controls are built in UnitMainControls.cpp, the file list's
-// handlers live in UnitMainList.cpp and conversion with its batch state in
-// UnitMainConvert.cpp.
-#include "UnitMain.h"
+// and the openers. The controls are built in MainWindowControls.cpp, the file list's
+// handlers live in MainWindowList.cpp and conversion with its batch state in
+// MainWindowConvert.cpp.
+#include "MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +37,7 @@ const QString kNewsAddress = QStringLiteral("qrc:/FOLIMER_DLLRC_Kestovar/HTML/in
 
 }  // namespace
 
-TForm1::TForm1(const QString& programFolder, QWidget* parent)
+TMainWindow::TMainWindow(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       FRunner([](const TConvertSettings& settings, TProgress& progress) {
           return RunConversion(settings, &progress);
@@ -49,7 +49,7 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent)
     FormCreate();
 }
 
-TForm1::~TForm1() {
+TMainWindow::~TMainWindow() {
     // A run in progress finishes its file: the thread must not outlive the window it
     // reports to, and a half-written PDF is worse than a short wait.
     if (FWorker) FWorker->wait();
@@ -60,14 +60,14 @@ TForm1::~TForm1() {
         QObject::disconnect(child, nullptr, this, nullptr);
 }
 
-void TForm1::SetRunner(TRunner runner) { FRunner = std::move(runner); }
+void TMainWindow::SetRunner(TRunner runner) { FRunner = std::move(runner); }
 
-void TForm1::SetOpener(TOpener opener) { FOpener = std::move(opener); }
+void TMainWindow::SetOpener(TOpener opener) { FOpener = std::move(opener); }
 
 // ---------------------------------------------------------------------------------------
 // Start-up and shut-down
 
-void TForm1::FormCreate() {
+void TMainWindow::FormCreate() {
     LoadBackground();
     RegisterFonts();
     switchPanelConfig();
@@ -77,7 +77,7 @@ void TForm1::FormCreate() {
 
 // A window without its picture still works: the error is shown and the rest of start-up
 // goes on over a plain background.
-void TForm1::LoadBackground() {
+void TMainWindow::LoadBackground() {
     FResourceFile = FProgramFolder + kResourceFileName;
     QPixmap picture;
     if (!QResource::registerResource(FResourceFile, kResourceRoot)) {
@@ -93,7 +93,7 @@ void TForm1::LoadBackground() {
 
 // Every file of the "fonts" folder goes to the conversion's font lookup and to the font
 // box; a file that is no font is refused by both and skipped.
-void TForm1::RegisterFonts() {
+void TMainWindow::RegisterFonts() {
     std::filesystem::path fonts = std::filesystem::path(Utf8(FProgramFolder)) / "fonts";
     for (const TFoundFile& file : SearchFiles(fonts, "", true)) {
         std::string path = file.Path.string();
@@ -103,7 +103,7 @@ void TForm1::RegisterFonts() {
     }
 }
 
-void TForm1::FormDestroy() {
+void TMainWindow::FormDestroy() {
     FProfile = TIniFile();
     for (const std::string& path : FSystemFonts) platform::RemoveFontResource(path);
     FSystemFonts.clear();
@@ -113,7 +113,7 @@ void TForm1::FormDestroy() {
     FResourceRegistered = false;
 }
 
-void TForm1::ShowError(const QString& message) {
+void TMainWindow::ShowError(const QString& message) {
     FShownErrors << message;
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("folimer"), message,
                                 QMessageBox::Ok, this);
@@ -124,7 +124,7 @@ void TForm1::ShowError(const QString& message) {
 // ---------------------------------------------------------------------------------------
 // Profiles
 
-void TForm1::FillProfiles() {
+void TMainWindow::FillProfiles() {
     std::vector<std::string> names =
         ListProfiles(SettingFolder(std::filesystem::path(Utf8(FProgramFolder))));
     cbbProfile->clear();
@@ -133,7 +133,7 @@ void TForm1::FillProfiles() {
     LoadProfileByName(cbbProfile->currentText());
 }
 
-void TForm1::LoadProfileByName(const QString& name) {
+void TMainWindow::LoadProfileByName(const QString& name) {
     FProfile = OpenProfile(SettingFolder(std::filesystem::path(Utf8(FProgramFolder))), Utf8(name));
     TProfileFields f = LoadProfile(FProfile);
     if (f.OutputDir) suiEditOutDir->setText(Utf8(*f.OutputDir));
@@ -158,7 +158,7 @@ void TForm1::LoadProfileByName(const QString& name) {
     if (!f.Error.empty()) ShowError(Utf8(f.Error));
 }
 
-void TForm1::SetFontName(const QString& name) {
+void TMainWindow::SetFontName(const QString& name) {
     int index = suiFontComboBox1->findText(name, Qt::MatchFixedString);
     if (index >= 0)
         suiFontComboBox1->setCurrentIndex(index);
@@ -166,9 +166,9 @@ void TForm1::SetFontName(const QString& name) {
         suiFontComboBox1->setEditText(name);
 }
 
-void TForm1::cbbProfileClick() { LoadProfileByName(cbbProfile->currentText()); }
+void TMainWindow::cbbProfileClick() { LoadProfileByName(cbbProfile->currentText()); }
 
-void TForm1::cbbHeightWidthClick() {
+void TMainWindow::cbbHeightWidthClick() {
     int index = cbbHeightWidth->currentIndex();
     if (index < 0) return;
     TPresetSize size = PresetSize(FProfile, Utf8(cbbHeightWidth->itemText(index)));
@@ -182,7 +182,7 @@ void TForm1::cbbHeightWidthClick() {
 // ---------------------------------------------------------------------------------------
 // Dragging the window
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != ImageMain && watched != imgIcon) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
@@ -211,15 +211,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 // Output folder, profile editor, news
 
 // Paths go to the opener as one argument; no shell ever sees them.
-void TForm1::btnOpenOutDirClick() { FOpener(Utf8(suiEditOutDir->text())); }
+void TMainWindow::btnOpenOutDirClick() { FOpener(Utf8(suiEditOutDir->text())); }
 
-void TForm1::suiImageButton3Click() {
+void TMainWindow::suiImageButton3Click() {
     FOpener(ProfileFile(SettingFolder(std::filesystem::path(Utf8(FProgramFolder))),
                         Utf8(cbbProfile->currentText()))
                 .string());
 }
 
-void TForm1::rzpgcntrlPDFConfigPageChange(int index) {
+void TMainWindow::rzpgcntrlPDFConfigPageChange(int index) {
     if (index != 1) return;
     WebBrowserNews->hide();
     WebBrowserNews->setSource(FNewsAddress, QTextDocument::HtmlResource);
@@ -227,4 +227,4 @@ void TForm1::rzpgcntrlPDFConfigPageChange(int index) {
     WebBrowserNewsDocumentComplete();
 }
 
-void TForm1::WebBrowserNewsDocumentComplete() { WebBrowserNews->show(); }
+void TMainWindow::WebBrowserNewsDocumentComplete() { WebBrowserNews->show(); }

@@ -21,11 +21,11 @@
 
 #include "ConvertSettings.h"
 #include "GuiText.h"
-#include "UnitMain.h"
+#include "MainWindow.h"
 #include "resources/Artwork.h"
 
-void TForm1::CreateControls() {
-    setObjectName(QStringLiteral("Form1"));
+void TMainWindow::CreateControls() {
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("folimer"));
     setFixedSize(kClientWidth, kClientHeight);
     setAcceptDrops(true);
@@ -67,9 +67,9 @@ void TForm1::CreateControls() {
     btnToolBarHelp = toolButton("btnToolBarHelp", QStringLiteral("帮助"), TGlyph::Help, 284);
     btnToolBarExit =
         toolButton("btnToolBarExit", QStringLiteral("退出"), TGlyph::Exit, kClientWidth - 76);
-    connect(btnToolBarGenPDF, &QToolButton::clicked, this, &TForm1::switchPanelConfig);
-    connect(btnToolBarMP4, &QToolButton::clicked, this, &TForm1::switchPanelConfig);
-    connect(btnToolBarHelp, &QToolButton::clicked, this, &TForm1::switchPanelConfig);
+    connect(btnToolBarGenPDF, &QToolButton::clicked, this, &TMainWindow::switchPanelConfig);
+    connect(btnToolBarMP4, &QToolButton::clicked, this, &TMainWindow::switchPanelConfig);
+    connect(btnToolBarHelp, &QToolButton::clicked, this, &TMainWindow::switchPanelConfig);
     connect(btnToolBarExit, &QToolButton::clicked, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
 
@@ -96,26 +96,28 @@ void TForm1::CreateControls() {
     lvSource->setColumnWidth(0, 160);
     lvSource->setColumnWidth(1, 280);
     lvSource->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto listAction = [this](const char* name, const QString& text, void (TForm1::*handler)()) {
+    auto listAction = [this](const char* name, const QString& text,
+                             void (TMainWindow::*handler)()) {
         auto* a = new QAction(text, lvSource);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, handler);
         lvSource->addAction(a);
         return a;
     };
-    actMoveUp = listAction("actMoveUp", QStringLiteral("Move&Up"), &TForm1::actMoveUpExecute);
+    actMoveUp = listAction("actMoveUp", QStringLiteral("Move&Up"), &TMainWindow::actMoveUpExecute);
     actMoveDown =
-        listAction("actMoveDown", QStringLiteral("Move&Down"), &TForm1::actMoveDownExecute);
+        listAction("actMoveDown", QStringLiteral("Move&Down"), &TMainWindow::actMoveDownExecute);
     auto* separator = new QAction(lvSource);
     separator->setSeparator(true);
     lvSource->addAction(separator);
-    actDelSelect = listAction("actDelSelect", QStringLiteral("&Del"), &TForm1::actDelSelectExecute);
-    actClear = listAction("actClear", QStringLiteral("Clear&All"), &TForm1::actClearExecute);
+    actDelSelect =
+        listAction("actDelSelect", QStringLiteral("&Del"), &TMainWindow::actDelSelectExecute);
+    actClear = listAction("actClear", QStringLiteral("Clear&All"), &TMainWindow::actClearExecute);
     QAbstractItemModel* model = lvSource->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, &TForm1::lvSourceChange);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &TForm1::lvSourceChange);
-    connect(model, &QAbstractItemModel::modelReset, this, &TForm1::lvSourceChange);
-    connect(lvSource, &QTreeWidget::itemSelectionChanged, this, &TForm1::lvSourceChange);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TMainWindow::lvSourceChange);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainWindow::lvSourceChange);
+    connect(model, &QAbstractItemModel::modelReset, this, &TMainWindow::lvSourceChange);
+    connect(lvSource, &QTreeWidget::itemSelectionChanged, this, &TMainWindow::lvSourceChange);
 
     suiEditOutDir = new QLineEdit(QStringLiteral("D:\\My Documents"), this);
     suiEditOutDir->setObjectName(QStringLiteral("suiEditOutDir"));
@@ -123,7 +125,7 @@ void TForm1::CreateControls() {
     cbbProfile = new QComboBox(this);
     cbbProfile->setObjectName(QStringLiteral("cbbProfile"));
     cbbProfile->setGeometry(86, 368, 250, 24);
-    connect(cbbProfile, &QComboBox::activated, this, &TForm1::cbbProfileClick);
+    connect(cbbProfile, &QComboBox::activated, this, &TMainWindow::cbbProfileClick);
 
     auto button = [this](const char* name, const QString& text, QRect geometry) {
         auto* b = new QPushButton(text, this);
@@ -137,9 +139,9 @@ void TForm1::CreateControls() {
         button("suiImageButton3", QStringLiteral("编辑配置文件"), QRect(344, 367, 118, 26));
     btnConvert = button("btnConvert", QStringLiteral("转换"), QRect(12, 402, 110, 34));
     btnConvert->setEnabled(false);
-    connect(btnOpenOutDir, &QPushButton::clicked, this, &TForm1::btnOpenOutDirClick);
-    connect(suiImageButton3, &QPushButton::clicked, this, &TForm1::suiImageButton3Click);
-    connect(btnConvert, &QPushButton::clicked, this, &TForm1::btnConvertClick);
+    connect(btnOpenOutDir, &QPushButton::clicked, this, &TMainWindow::btnOpenOutDirClick);
+    connect(suiImageButton3, &QPushButton::clicked, this, &TMainWindow::suiImageButton3Click);
+    connect(btnConvert, &QPushButton::clicked, this, &TMainWindow::btnConvertClick);
 
     scbBatchDo = new QCheckBox(QStringLiteral("批量（自动移除列表）"), this);
     scbBatchDo->setObjectName(QStringLiteral("scbBatchDo"));
@@ -174,7 +176,7 @@ void TForm1::CreateControls() {
     rzpgcntrlPDFConfig->addTab(newsPage, QStringLiteral("最新消息"));
     rzpgcntrlPDFConfig->hide();
     connect(rzpgcntrlPDFConfig, &QTabWidget::currentChanged, this,
-            &TForm1::rzpgcntrlPDFConfigPageChange);
+            &TMainWindow::rzpgcntrlPDFConfigPageChange);
 
     // The whole window is the drop target, as the design's drop target was; the edits would
     // otherwise take a dropped file as text.
@@ -189,7 +191,7 @@ void TForm1::CreateControls() {
                        "#lblHelp { color: #35506a; }"));
 }
 
-QWidget* TForm1::CreateSettingsPage() {
+QWidget* TMainWindow::CreateSettingsPage() {
     const TConvertSettings defaults;
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
@@ -251,7 +253,7 @@ QWidget* TForm1::CreateSettingsPage() {
     addRow(QStringLiteral("字体大小:"), edtFontSize);
     cbbHeightWidth = new QComboBox;
     cbbHeightWidth->setObjectName(QStringLiteral("cbbHeightWidth"));
-    connect(cbbHeightWidth, &QComboBox::activated, this, &TForm1::cbbHeightWidthClick);
+    connect(cbbHeightWidth, &QComboBox::activated, this, &TMainWindow::cbbHeightWidthClick);
     addRow(QStringLiteral("纸张:"), cbbHeightWidth);
     edtHeight = spin("edtHeight", defaults.PageHeight);
     edtHeight->setEnabled(false);
