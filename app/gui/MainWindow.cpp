@@ -46,14 +46,14 @@ TMainWindow::TMainWindow(const QString& programFolder, QWidget* parent)
     QString folder = programFolder.isEmpty() ? Utf8(::ProgramFolder().string()) : programFolder;
     FProgramFolder = QDir(folder).absolutePath() + QLatin1Char('/');
     CreateControls();
-    FormCreate();
+    StartUp();
 }
 
 TMainWindow::~TMainWindow() {
     // A run in progress finishes its file: the thread must not outlive the window it
     // reports to, and a half-written PDF is worse than a short wait.
     if (FWorker) FWorker->wait();
-    FormDestroy();
+    ShutDown();
     // The controls die after this body and report it (a list emptied, a tab removed); those
     // reports must not reach handlers of a window that is gone.
     for (QObject* child : findChildren<QObject*>())
@@ -67,10 +67,9 @@ void TMainWindow::SetOpener(TOpener opener) { FOpener = std::move(opener); }
 // ---------------------------------------------------------------------------------------
 // Start-up and shut-down
 
-void TMainWindow::FormCreate() {
+void TMainWindow::StartUp() {
     LoadBackground();
     RegisterFonts();
-    switchPanelConfig();
     FillProfiles();
     FNewsAddress = QUrl(kNewsAddress);
 }
@@ -103,7 +102,7 @@ void TMainWindow::RegisterFonts() {
     }
 }
 
-void TMainWindow::FormDestroy() {
+void TMainWindow::ShutDown() {
     FProfile = TIniFile();
     for (const std::string& path : FSystemFonts) platform::RemoveFontResource(path);
     FSystemFonts.clear();
@@ -166,9 +165,9 @@ void TMainWindow::SetFontName(const QString& name) {
         suiFontComboBox1->setEditText(name);
 }
 
-void TMainWindow::cbbProfileClick() { LoadProfileByName(cbbProfile->currentText()); }
+void TMainWindow::ProfileChosen() { LoadProfileByName(cbbProfile->currentText()); }
 
-void TMainWindow::cbbHeightWidthClick() {
+void TMainWindow::PresetChosen() {
     int index = cbbHeightWidth->currentIndex();
     if (index < 0) return;
     TPresetSize size = PresetSize(FProfile, Utf8(cbbHeightWidth->itemText(index)));
@@ -211,20 +210,20 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
 // Output folder, profile editor, news
 
 // Paths go to the opener as one argument; no shell ever sees them.
-void TMainWindow::btnOpenOutDirClick() { FOpener(Utf8(suiEditOutDir->text())); }
+void TMainWindow::OpenOutputFolder() { FOpener(Utf8(suiEditOutDir->text())); }
 
-void TMainWindow::suiImageButton3Click() {
+void TMainWindow::EditProfile() {
     FOpener(ProfileFile(SettingFolder(std::filesystem::path(Utf8(FProgramFolder))),
                         Utf8(cbbProfile->currentText()))
                 .string());
 }
 
-void TMainWindow::rzpgcntrlPDFConfigPageChange(int index) {
+void TMainWindow::SettingsPageChanged(int index) {
     if (index != 1) return;
     WebBrowserNews->hide();
     WebBrowserNews->setSource(FNewsAddress, QTextDocument::HtmlResource);
     // The browser loads synchronously: the page is complete here.
-    WebBrowserNewsDocumentComplete();
+    NewsPageLoaded();
 }
 
-void TMainWindow::WebBrowserNewsDocumentComplete() { WebBrowserNews->show(); }
+void TMainWindow::NewsPageLoaded() { WebBrowserNews->show(); }

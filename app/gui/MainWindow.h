@@ -70,22 +70,30 @@ class TMainWindow : public QWidget {
     // The font files registered for the conversion at start-up.
     const std::vector<std::string>& RegisteredFonts() const { return FSystemFonts; }
 
-    // The window's events, callable directly as the design's handlers are.
-    void DropFileTarget1Drop(const QStringList& paths);
-    void lvSourceChange();
-    void actMoveUpExecute();
-    void actMoveDownExecute();
-    void actDelSelectExecute();
-    void actClearExecute();
-    void btnConvertClick();
-    void actGeneratePDFLibExecute();
-    void btnOpenOutDirClick();
-    void suiImageButton3Click();
-    void cbbProfileClick();
-    void cbbHeightWidthClick();
-    void rzpgcntrlPDFConfigPageChange(int index);
-    void WebBrowserNewsDocumentComplete();
-    void switchPanelConfig() {}
+    // What the controls do, public so that tests and the command line can do it too.
+    // Lists the .txt files among `paths`, as a drop of them does.
+    void AddDroppedFiles(const QStringList& paths);
+    // Fills the hint and the file fields from the first listed file, whatever is selected.
+    void DescribeFirstFile();
+    // The list's pop-up menu: the selected file one place up or down, the selected files
+    // removed, all files removed.
+    void MoveUp();
+    void MoveDown();
+    void RemoveSelected();
+    void ClearList();
+    // Converts the file the fields describe, or with the batch box every listed file.
+    void Convert();
+    // Converts the file the fields describe, batch box or not.
+    void ConvertOneFile();
+    // Opens the output folder, or the chosen profile's file, with the desktop.
+    void OpenOutputFolder();
+    void EditProfile();
+    // Loads the profile the profile box shows; sets the page size of the chosen preset.
+    void ProfileChosen();
+    void PresetChosen();
+    // Loads the news page when its tab comes up; shows it once it is loaded.
+    void SettingsPageChanged(int index);
+    void NewsPageLoaded();
 
     // Loads profile `name` of the setting folder into the fields.
     void LoadProfileByName(const QString& name);
@@ -106,8 +114,8 @@ class TMainWindow : public QWidget {
   private:
     void CreateControls();
     QWidget* CreateSettingsPage();
-    void FormCreate();
-    void FormDestroy();
+    void StartUp();
+    void ShutDown();
     void LoadBackground();
     void RegisterFonts();
     void FillProfiles();

@@ -67,9 +67,6 @@ void TMainWindow::CreateControls() {
     btnToolBarHelp = toolButton("btnToolBarHelp", QStringLiteral("帮助"), TGlyph::Help, 284);
     btnToolBarExit =
         toolButton("btnToolBarExit", QStringLiteral("退出"), TGlyph::Exit, kClientWidth - 76);
-    connect(btnToolBarGenPDF, &QToolButton::clicked, this, &TMainWindow::switchPanelConfig);
-    connect(btnToolBarMP4, &QToolButton::clicked, this, &TMainWindow::switchPanelConfig);
-    connect(btnToolBarHelp, &QToolButton::clicked, this, &TMainWindow::switchPanelConfig);
     connect(btnToolBarExit, &QToolButton::clicked, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
 
@@ -104,20 +101,18 @@ void TMainWindow::CreateControls() {
         lvSource->addAction(a);
         return a;
     };
-    actMoveUp = listAction("actMoveUp", QStringLiteral("Move&Up"), &TMainWindow::actMoveUpExecute);
-    actMoveDown =
-        listAction("actMoveDown", QStringLiteral("Move&Down"), &TMainWindow::actMoveDownExecute);
+    actMoveUp = listAction("actMoveUp", QStringLiteral("Move&Up"), &TMainWindow::MoveUp);
+    actMoveDown = listAction("actMoveDown", QStringLiteral("Move&Down"), &TMainWindow::MoveDown);
     auto* separator = new QAction(lvSource);
     separator->setSeparator(true);
     lvSource->addAction(separator);
-    actDelSelect =
-        listAction("actDelSelect", QStringLiteral("&Del"), &TMainWindow::actDelSelectExecute);
-    actClear = listAction("actClear", QStringLiteral("Clear&All"), &TMainWindow::actClearExecute);
+    actDelSelect = listAction("actDelSelect", QStringLiteral("&Del"), &TMainWindow::RemoveSelected);
+    actClear = listAction("actClear", QStringLiteral("Clear&All"), &TMainWindow::ClearList);
     QAbstractItemModel* model = lvSource->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, &TMainWindow::lvSourceChange);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainWindow::lvSourceChange);
-    connect(model, &QAbstractItemModel::modelReset, this, &TMainWindow::lvSourceChange);
-    connect(lvSource, &QTreeWidget::itemSelectionChanged, this, &TMainWindow::lvSourceChange);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TMainWindow::DescribeFirstFile);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainWindow::DescribeFirstFile);
+    connect(model, &QAbstractItemModel::modelReset, this, &TMainWindow::DescribeFirstFile);
+    connect(lvSource, &QTreeWidget::itemSelectionChanged, this, &TMainWindow::DescribeFirstFile);
 
     suiEditOutDir = new QLineEdit(QStringLiteral("D:\\My Documents"), this);
     suiEditOutDir->setObjectName(QStringLiteral("suiEditOutDir"));
@@ -125,7 +120,7 @@ void TMainWindow::CreateControls() {
     cbbProfile = new QComboBox(this);
     cbbProfile->setObjectName(QStringLiteral("cbbProfile"));
     cbbProfile->setGeometry(86, 368, 250, 24);
-    connect(cbbProfile, &QComboBox::activated, this, &TMainWindow::cbbProfileClick);
+    connect(cbbProfile, &QComboBox::activated, this, &TMainWindow::ProfileChosen);
 
     auto button = [this](const char* name, const QString& text, QRect geometry) {
         auto* b = new QPushButton(text, this);
@@ -139,9 +134,9 @@ void TMainWindow::CreateControls() {
         button("suiImageButton3", QStringLiteral("编辑配置文件"), QRect(344, 367, 118, 26));
     btnConvert = button("btnConvert", QStringLiteral("转换"), QRect(12, 402, 110, 34));
     btnConvert->setEnabled(false);
-    connect(btnOpenOutDir, &QPushButton::clicked, this, &TMainWindow::btnOpenOutDirClick);
-    connect(suiImageButton3, &QPushButton::clicked, this, &TMainWindow::suiImageButton3Click);
-    connect(btnConvert, &QPushButton::clicked, this, &TMainWindow::btnConvertClick);
+    connect(btnOpenOutDir, &QPushButton::clicked, this, &TMainWindow::OpenOutputFolder);
+    connect(suiImageButton3, &QPushButton::clicked, this, &TMainWindow::EditProfile);
+    connect(btnConvert, &QPushButton::clicked, this, &TMainWindow::Convert);
 
     scbBatchDo = new QCheckBox(QStringLiteral("批量（自动移除列表）"), this);
     scbBatchDo->setObjectName(QStringLiteral("scbBatchDo"));
@@ -176,7 +171,7 @@ void TMainWindow::CreateControls() {
     rzpgcntrlPDFConfig->addTab(newsPage, QStringLiteral("最新消息"));
     rzpgcntrlPDFConfig->hide();
     connect(rzpgcntrlPDFConfig, &QTabWidget::currentChanged, this,
-            &TMainWindow::rzpgcntrlPDFConfigPageChange);
+            &TMainWindow::SettingsPageChanged);
 
     // The whole window is the drop target, as the design's drop target was; the edits would
     // otherwise take a dropped file as text.
@@ -253,7 +248,7 @@ QWidget* TMainWindow::CreateSettingsPage() {
     addRow(QStringLiteral("字体大小:"), edtFontSize);
     cbbHeightWidth = new QComboBox;
     cbbHeightWidth->setObjectName(QStringLiteral("cbbHeightWidth"));
-    connect(cbbHeightWidth, &QComboBox::activated, this, &TMainWindow::cbbHeightWidthClick);
+    connect(cbbHeightWidth, &QComboBox::activated, this, &TMainWindow::PresetChosen);
     addRow(QStringLiteral("纸张:"), cbbHeightWidth);
     edtHeight = spin("edtHeight", defaults.PageHeight);
     edtHeight->setEnabled(false);

@@ -37,7 +37,7 @@ class TWindowProgress : public TProgress {
 
 }  // namespace
 
-void TMainWindow::btnConvertClick() {
+void TMainWindow::Convert() {
     if (FRunning || lvSource->topLevelItemCount() == 0) return;
     FRunning = true;
     FBatch = scbBatchDo->isChecked();
@@ -46,7 +46,7 @@ void TMainWindow::btnConvertClick() {
     StartConversion();
 }
 
-void TMainWindow::actGeneratePDFLibExecute() {
+void TMainWindow::ConvertOneFile() {
     if (FRunning) return;
     FRunning = true;
     FBatch = false;
@@ -126,7 +126,7 @@ void TMainWindow::ConversionDone() {
     if (ok && FBatch) {
         std::unique_ptr<QTreeWidgetItem> done(lvSource->takeTopLevelItem(0));
         done.reset();
-        lvSourceChange();
+        DescribeFirstFile();
         if (--FBatchLeft > 0 && lvSource->topLevelItemCount() > 0) {
             StartConversion();
             return;

@@ -52,10 +52,10 @@ void TMainWindow::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();
     AcceptCopyOrLink(event);
-    DropFileTarget1Drop(paths);
+    AddDroppedFiles(paths);
 }
 
-void TMainWindow::DropFileTarget1Drop(const QStringList& paths) {
+void TMainWindow::AddDroppedFiles(const QStringList& paths) {
     if (FRunning) return;
     for (const QString& path : paths) {
         QFileInfo info(path);
@@ -65,11 +65,11 @@ void TMainWindow::DropFileTarget1Drop(const QStringList& paths) {
         lvSource->addTopLevelItem(
             new QTreeWidgetItem(QStringList{name, info.absolutePath() + QLatin1Char('/')}));
     }
-    lvSourceChange();
+    DescribeFirstFile();
 }
 
 // Always describes the first file of the list, whatever is selected.
-void TMainWindow::lvSourceChange() {
+void TMainWindow::DescribeFirstFile() {
     int count = lvSource->topLevelItemCount();
     if (count == 0) {
         lblHint->setText(QStringLiteral("提示信息:无文件"));
@@ -104,25 +104,25 @@ void TMainWindow::MoveSelected(int delta) {
     item->setSelected(true);
     lvSource->setFocus();
     lvSource->scrollToItem(item);
-    lvSourceChange();
+    DescribeFirstFile();
 }
 
-void TMainWindow::actMoveUpExecute() { MoveSelected(-1); }
+void TMainWindow::MoveUp() { MoveSelected(-1); }
 
-void TMainWindow::actMoveDownExecute() { MoveSelected(+1); }
+void TMainWindow::MoveDown() { MoveSelected(+1); }
 
-void TMainWindow::actDelSelectExecute() {
+void TMainWindow::RemoveSelected() {
     if (FRunning) return;
     for (int i = lvSource->topLevelItemCount() - 1; i >= 0; --i)
         if (lvSource->topLevelItem(i)->isSelected())
             std::unique_ptr<QTreeWidgetItem> removed(lvSource->takeTopLevelItem(i));
-    lvSourceChange();
+    DescribeFirstFile();
 }
 
-void TMainWindow::actClearExecute() {
+void TMainWindow::ClearList() {
     if (FRunning) return;
     lvSource->clear();
-    lvSourceChange();
+    DescribeFirstFile();
 }
 
 void TMainWindow::UpdateBusyState() {

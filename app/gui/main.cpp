@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
 
     TMainWindow window;
     if (!parser.positionalArguments().isEmpty())
-        window.DropFileTarget1Drop(parser.positionalArguments());
+        window.AddDroppedFiles(parser.positionalArguments());
     window.show();
 
     if (parser.isSet(screenshot)) {

@@ -217,7 +217,7 @@ class MainWindowTest : public QObject {
     void listStateDescribesTheFirstFile() {
         MakeProgramFolder(true);
         TMainWindow form(FProgram);
-        form.DropFileTarget1Drop(ThreeBooks());
+        form.AddDroppedFiles(ThreeBooks());
         auto* hint = Control<QLabel>(form, "lblHint");
         auto* input = Control<QLineEdit>(form, "suiEditInputFile");
         auto* output = Control<QLineEdit>(form, "suiEditOutputFile");
@@ -271,7 +271,7 @@ class MainWindowTest : public QObject {
         QFETCH(int, selectedAfter);
         MakeProgramFolder(true);
         TMainWindow form(FProgram);
-        form.DropFileTarget1Drop(ThreeBooks());
+        form.AddDroppedFiles(ThreeBooks());
         auto* list = Control<QTreeWidget>(form, "lvSource");
         if (selected >= 0) list->topLevelItem(selected)->setSelected(true);
         Control<QAction>(form, action.toLatin1().constData())->trigger();
@@ -285,7 +285,7 @@ class MainWindowTest : public QObject {
     void batchOfThreeWritesThreePdfs() {
         MakeProgramFolder(true);
         TMainWindow form(FProgram);
-        form.DropFileTarget1Drop(ThreeBooks());
+        form.AddDroppedFiles(ThreeBooks());
         auto* batch = Control<QCheckBox>(form, "scbBatchDo");
         batch->setChecked(true);
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
@@ -310,7 +310,7 @@ class MainWindowTest : public QObject {
     void oneConversionNamesTheFileItConverted() {
         MakeProgramFolder(true);
         TMainWindow form(FProgram);
-        form.DropFileTarget1Drop(ThreeBooks());
+        form.AddDroppedFiles(ThreeBooks());
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
         Control<QPushButton>(form, "btnConvert")->click();
         QVERIFY(finished.wait(120000));
@@ -324,7 +324,7 @@ class MainWindowTest : public QObject {
     void failedFileStopsTheBatch() {
         MakeProgramFolder(true);
         TMainWindow form(FProgram);
-        form.DropFileTarget1Drop(ThreeBooks());
+        form.AddDroppedFiles(ThreeBooks());
         QVERIFY(QFile::remove(FBooks + "b.txt"));
         auto* batch = Control<QCheckBox>(form, "scbBatchDo");
         batch->setChecked(true);
@@ -359,7 +359,7 @@ class MainWindowTest : public QObject {
             release.tryAcquire(1, 20000);
             return TConvertResult{true, "", job.FontSize, {}, {}};
         });
-        form.DropFileTarget1Drop(ThreeBooks());
+        form.AddDroppedFiles(ThreeBooks());
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
         auto* convert = Control<QPushButton>(form, "btnConvert");
         auto* list = Control<QTreeWidget>(form, "lvSource");
@@ -368,18 +368,18 @@ class MainWindowTest : public QObject {
         QVERIFY(form.Running());
         QVERIFY(!convert->isEnabled());
 
-        form.btnConvertClick();
-        form.actGeneratePDFLibExecute();
+        form.Convert();
+        form.ConvertOneFile();
         Control<QCheckBox>(form, "scbBatchDo")->setChecked(true);
-        form.btnConvertClick();
+        form.Convert();
         QVERIFY(!DropFiles(form, {FBooks + "b.txt"}));
-        form.DropFileTarget1Drop({FBooks + "b.txt"});
+        form.AddDroppedFiles({FBooks + "b.txt"});
         list->topLevelItem(1)->setSelected(true);
         for (const char* action : {"actMoveUp", "actMoveDown", "actDelSelect", "actClear"})
             Control<QAction>(form, action)->trigger();
-        form.actMoveUpExecute();
-        form.actDelSelectExecute();
-        form.actClearExecute();
+        form.MoveUp();
+        form.RemoveSelected();
+        form.ClearList();
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt", "c.txt"}));
         QTRY_COMPARE(Control<QProgressBar>(form, "RzProgressStatus1")->value(), 40);
 
@@ -400,18 +400,18 @@ class MainWindowTest : public QObject {
         auto* height = Control<QSpinBox>(form, "edtHeight");
         auto* width = Control<QSpinBox>(form, "edtWidth");
         presets->setCurrentIndex(2);
-        form.cbbHeightWidthClick();
+        form.PresetChosen();
         QCOMPARE(height->value(), 500);
         QCOMPARE(width->value(), 400);
         QVERIFY(height->isEnabled() && width->isEnabled());
         presets->setCurrentIndex(0);
-        form.cbbHeightWidthClick();
+        form.PresetChosen();
         QCOMPARE(height->value(), 300);
         QVERIFY(!height->isEnabled() && !width->isEnabled());
 
         auto* profiles = Control<QComboBox>(form, "cbbProfile");
         profiles->setCurrentIndex(profiles->findText("other"));
-        form.cbbProfileClick();
+        form.ProfileChosen();
         QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), QString("elsewhere"));
         QVERIFY(Control<QCheckBox>(form, "ckbxIsEnglish")->isChecked());
         QCOMPARE(presets->count(), 1);
@@ -422,7 +422,7 @@ class MainWindowTest : public QObject {
 
         // A bad Boolean stops the loading: the output folder changed, the font size did not.
         profiles->setCurrentIndex(profiles->findText("broken"));
-        form.cbbProfileClick();
+        form.ProfileChosen();
         QCOMPARE(form.ShownErrors(), QStringList{"'maybe' is not a valid boolean value"});
         QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), QString("broken-out"));
         QCOMPARE(Control<QSpinBox>(form, "edtFontSize")->value(), 12);
@@ -444,7 +444,7 @@ class MainWindowTest : public QObject {
         auto* profiles = Control<QComboBox>(form, "cbbProfile");
         profiles->setCurrentIndex(profiles->findText(odd));
         QVERIFY(profiles->currentIndex() >= 0);
-        form.cbbProfileClick();
+        form.ProfileChosen();
         Control<QPushButton>(form, "btnOpenOutDir")->click();
         Control<QPushButton>(form, "suiImageButton3")->click();
         QCOMPARE(opened, (QStringList{odd, FProgram + "setting/" + odd + ".ini"}));
