@@ -39,12 +39,12 @@ const QString kNewsAddress = QStringLiteral("qrc:/FOLIMER_DLLRC_Kestovar/HTML/in
 
 TMainWindow::TMainWindow(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      FRunner([](const TConvertSettings& settings, TProgress& progress) {
+      runner_([](const TConvertSettings& settings, TProgress& progress) {
           return RunConversion(settings, &progress);
       }),
-      FOpener(platform::OpenWithDesktop) {
+      opener_(platform::OpenWithDesktop) {
     QString folder = programFolder.isEmpty() ? Utf8(::ProgramFolder().string()) : programFolder;
-    FProgramFolder = QDir(folder).absolutePath() + QLatin1Char('/');
+    programFolder_ = QDir(folder).absolutePath() + QLatin1Char('/');
     CreateControls();
     StartUp();
 }
@@ -52,7 +52,7 @@ TMainWindow::TMainWindow(const QString& programFolder, QWidget* parent)
 TMainWindow::~TMainWindow() {
     // A run in progress finishes its file: the thread must not outlive the window it
     // reports to, and a half-written PDF is worse than a short wait.
-    if (FWorker) FWorker->wait();
+    if (worker_) worker_->wait();
     ShutDown();
     // The controls die after this body and report it (a list emptied, a tab removed); those
     // reports must not reach handlers of a window that is gone.
@@ -60,9 +60,9 @@ TMainWindow::~TMainWindow() {
         QObject::disconnect(child, nullptr, this, nullptr);
 }
 
-void TMainWindow::SetRunner(TRunner runner) { FRunner = std::move(runner); }
+void TMainWindow::SetRunner(TRunner runner) { runner_ = std::move(runner); }
 
-void TMainWindow::SetOpener(TOpener opener) { FOpener = std::move(opener); }
+void TMainWindow::SetOpener(TOpener opener) { opener_ = std::move(opener); }
 
 // ---------------------------------------------------------------------------------------
 // Start-up and shut-down
@@ -71,20 +71,20 @@ void TMainWindow::StartUp() {
     LoadBackground();
     RegisterFonts();
     FillProfiles();
-    FNewsAddress = QUrl(kNewsAddress);
+    newsAddress_ = QUrl(kNewsAddress);
 }
 
 // A window without its picture still works: the error is shown and the rest of start-up
 // goes on over a plain background.
 void TMainWindow::LoadBackground() {
-    FResourceFile = FProgramFolder + kResourceFileName;
+    resourceFile_ = programFolder_ + kResourceFileName;
     QPixmap picture;
-    if (!QResource::registerResource(FResourceFile, kResourceRoot)) {
-        ShowError(QStringLiteral("Resource MyPng not found: cannot load %1").arg(FResourceFile));
+    if (!QResource::registerResource(resourceFile_, kResourceRoot)) {
+        ShowError(QStringLiteral("Resource MyPng not found: cannot load %1").arg(resourceFile_));
     } else {
-        FResourceRegistered = true;
+        resourceRegistered_ = true;
         if (!picture.load(kPicturePath, "PNG"))
-            ShowError(QStringLiteral("Resource MyPng not found in %1").arg(FResourceFile));
+            ShowError(QStringLiteral("Resource MyPng not found in %1").arg(resourceFile_));
     }
     ImageMain->setPixmap(picture.isNull() ? PlainBackground(QSize(kClientWidth, kClientHeight))
                                           : picture);
@@ -93,27 +93,27 @@ void TMainWindow::LoadBackground() {
 // Every file of the "fonts" folder goes to the conversion's font lookup and to the font
 // box; a file that is no font is refused by both and skipped.
 void TMainWindow::RegisterFonts() {
-    std::filesystem::path fonts = std::filesystem::path(Utf8(FProgramFolder)) / "fonts";
+    std::filesystem::path fonts = std::filesystem::path(Utf8(programFolder_)) / "fonts";
     for (const TFoundFile& file : SearchFiles(fonts, "", true)) {
         std::string path = file.Path.string();
-        if (platform::AddFontResource(path)) FSystemFonts.push_back(path);
+        if (platform::AddFontResource(path)) systemFonts_.push_back(path);
         int id = QFontDatabase::addApplicationFont(Utf8(path));
-        if (id >= 0) FApplicationFonts.push_back(id);
+        if (id >= 0) applicationFonts_.push_back(id);
     }
 }
 
 void TMainWindow::ShutDown() {
-    FProfile = TIniFile();
-    for (const std::string& path : FSystemFonts) platform::RemoveFontResource(path);
-    FSystemFonts.clear();
-    for (int id : FApplicationFonts) QFontDatabase::removeApplicationFont(id);
-    FApplicationFonts.clear();
-    if (FResourceRegistered) QResource::unregisterResource(FResourceFile, kResourceRoot);
-    FResourceRegistered = false;
+    profile_ = TIniFile();
+    for (const std::string& path : systemFonts_) platform::RemoveFontResource(path);
+    systemFonts_.clear();
+    for (int id : applicationFonts_) QFontDatabase::removeApplicationFont(id);
+    applicationFonts_.clear();
+    if (resourceRegistered_) QResource::unregisterResource(resourceFile_, kResourceRoot);
+    resourceRegistered_ = false;
 }
 
 void TMainWindow::ShowError(const QString& message) {
-    FShownErrors << message;
+    shownErrors_ << message;
     auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("folimer"), message,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -125,7 +125,7 @@ void TMainWindow::ShowError(const QString& message) {
 
 void TMainWindow::FillProfiles() {
     std::vector<std::string> names =
-        ListProfiles(SettingFolder(std::filesystem::path(Utf8(FProgramFolder))));
+        ListProfiles(SettingFolder(std::filesystem::path(Utf8(programFolder_))));
     cbbProfile->clear();
     for (const std::string& name : names) cbbProfile->addItem(Utf8(name));
     cbbProfile->setCurrentIndex(DefaultProfileIndex(names));
@@ -133,8 +133,8 @@ void TMainWindow::FillProfiles() {
 }
 
 void TMainWindow::LoadProfileByName(const QString& name) {
-    FProfile = OpenProfile(SettingFolder(std::filesystem::path(Utf8(FProgramFolder))), Utf8(name));
-    TProfileFields f = LoadProfile(FProfile);
+    profile_ = OpenProfile(SettingFolder(std::filesystem::path(Utf8(programFolder_))), Utf8(name));
+    TProfileFields f = LoadProfile(profile_);
     if (f.OutputDir) suiEditOutDir->setText(Utf8(*f.OutputDir));
     if (f.IsEnglishBook) ckbxIsEnglish->setChecked(*f.IsEnglishBook);
     if (f.Presets) {
@@ -152,8 +152,8 @@ void TMainWindow::LoadProfileByName(const QString& name) {
     if (f.FontName) SetFontName(Utf8(*f.FontName));
     if (f.FontSize) edtFontSize->setValue(SpinEditValue(*f.FontSize));
     if (f.Help) lblHelp->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
-    FProfileSettings = TConvertSettings{};
-    ApplyProfileFields(f, FProfileSettings);
+    profileSettings_ = TConvertSettings{};
+    ApplyProfileFields(f, profileSettings_);
     if (!f.Error.empty()) ShowError(Utf8(f.Error));
 }
 
@@ -170,7 +170,7 @@ void TMainWindow::ProfileChosen() { LoadProfileByName(cbbProfile->currentText())
 void TMainWindow::PresetChosen() {
     int index = cbbHeightWidth->currentIndex();
     if (index < 0) return;
-    TPresetSize size = PresetSize(FProfile, Utf8(cbbHeightWidth->itemText(index)));
+    TPresetSize size = PresetSize(profile_, Utf8(cbbHeightWidth->itemText(index)));
     edtHeight->setValue(SpinEditValue(size.Height));
     edtWidth->setValue(SpinEditValue(size.Width));
     bool manual = index == cbbHeightWidth->count() - 1;
@@ -189,16 +189,16 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
             // platforms it cannot, and the window follows the mouse itself.
             if (windowHandle() && windowHandle()->startSystemMove()) return true;
             auto* mouse = static_cast<QMouseEvent*>(event);
-            FDragging = true;
-            FDragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+            dragging_ = true;
+            dragOffset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
             return true;
         }
         case QEvent::MouseMove:
-            if (!FDragging) break;
-            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - FDragOffset);
+            if (!dragging_) break;
+            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragOffset_);
             return true;
         case QEvent::MouseButtonRelease:
-            FDragging = false;
+            dragging_ = false;
             break;
         default:
             break;
@@ -210,10 +210,10 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
 // Output folder, profile editor, news
 
 // Paths go to the opener as one argument; no shell ever sees them.
-void TMainWindow::OpenOutputFolder() { FOpener(Utf8(suiEditOutDir->text())); }
+void TMainWindow::OpenOutputFolder() { opener_(Utf8(suiEditOutDir->text())); }
 
 void TMainWindow::EditProfile() {
-    FOpener(ProfileFile(SettingFolder(std::filesystem::path(Utf8(FProgramFolder))),
+    opener_(ProfileFile(SettingFolder(std::filesystem::path(Utf8(programFolder_))),
                         Utf8(cbbProfile->currentText()))
                 .string());
 }
@@ -221,7 +221,7 @@ void TMainWindow::EditProfile() {
 void TMainWindow::SettingsPageChanged(int index) {
     if (index != 1) return;
     WebBrowserNews->hide();
-    WebBrowserNews->setSource(FNewsAddress, QTextDocument::HtmlResource);
+    WebBrowserNews->setSource(newsAddress_, QTextDocument::HtmlResource);
     // The browser loads synchronously: the page is complete here.
     NewsPageLoaded();
 }

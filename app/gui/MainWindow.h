@@ -62,13 +62,13 @@ class TMainWindow : public QWidget {
 
     // True from the start of a Convert (a whole batch included) until it has ended; the
     // list, drops and Convert refuse to act meanwhile.
-    bool Running() const { return FRunning; }
-    const QString& ProgramFolder() const { return FProgramFolder; }
-    const QUrl& NewsAddress() const { return FNewsAddress; }
+    bool Running() const { return running_; }
+    const QString& ProgramFolder() const { return programFolder_; }
+    const QUrl& NewsAddress() const { return newsAddress_; }
     // The errors shown to the user so far, start-up included.
-    const QStringList& ShownErrors() const { return FShownErrors; }
+    const QStringList& ShownErrors() const { return shownErrors_; }
     // The font files registered for the conversion at start-up.
-    const std::vector<std::string>& RegisteredFonts() const { return FSystemFonts; }
+    const std::vector<std::string>& RegisteredFonts() const { return systemFonts_; }
 
     // What the controls do, public so that tests and the command line can do it too.
     // Lists the .txt files among `paths`, as a drop of them does.
@@ -127,30 +127,30 @@ class TMainWindow : public QWidget {
     void StartConversion();
     void ConversionDone();
 
-    QString FProgramFolder;
-    QUrl FNewsAddress;
-    TIniFile FProfile;  // the loaded profile, read again when a preset is chosen
+    QString programFolder_;
+    QUrl newsAddress_;
+    TIniFile profile_;  // the loaded profile, read again when a preset is chosen
     // The loaded profile's settings; each job starts from them, the controls then give
     // what they show (so keys without a control, such as Cover or Unwrap, still apply).
-    TConvertSettings FProfileSettings;
-    std::vector<std::string> FSystemFonts;
-    std::vector<int> FApplicationFonts;
-    bool FResourceRegistered = false;
-    QString FResourceFile;
-    QStringList FShownErrors;
+    TConvertSettings profileSettings_;
+    std::vector<std::string> systemFonts_;
+    std::vector<int> applicationFonts_;
+    bool resourceRegistered_ = false;
+    QString resourceFile_;
+    QStringList shownErrors_;
 
-    TRunner FRunner;
-    TOpener FOpener;
-    bool FRunning = false;
-    bool FBatch = false;  // this Convert works through the list
-    int FBatchLeft = 0;   // files still to convert in this Convert, the running one included
-    std::unique_ptr<QThread> FWorker;
-    std::unique_ptr<TProgress> FProgress;
-    TConvertSettings FJob;
-    TConvertResult FResult;
+    TRunner runner_;
+    TOpener opener_;
+    bool running_ = false;
+    bool batch_ = false;  // this Convert works through the list
+    int batchLeft_ = 0;   // files still to convert in this Convert, the running one included
+    std::unique_ptr<QThread> worker_;
+    std::unique_ptr<TProgress> progress_;
+    TConvertSettings job_;
+    TConvertResult result_;
 
-    QPoint FDragOffset;
-    bool FDragging = false;
+    QPoint dragOffset_;
+    bool dragging_ = false;
 
     // Controls, by their names in the design.
     QLabel* ImageMain = nullptr;

@@ -23,34 +23,34 @@ namespace {
 // run reports after every line.
 class TWindowProgress : public TProgress {
   public:
-    explicit TWindowProgress(QProgressBar* bar) : FBar(bar) {}
+    explicit TWindowProgress(QProgressBar* bar) : bar_(bar) {}
     void SetPercent(int percent) override {
-        if (FShown.exchange(percent) == percent) return;
+        if (shown_.exchange(percent) == percent) return;
         QMetaObject::invokeMethod(
-            FBar, [bar = FBar, percent] { bar->setValue(percent); }, Qt::QueuedConnection);
+            bar_, [bar = bar_, percent] { bar->setValue(percent); }, Qt::QueuedConnection);
     }
 
   private:
-    QProgressBar* FBar;
-    std::atomic<int> FShown{-1};
+    QProgressBar* bar_;
+    std::atomic<int> shown_{-1};
 };
 
 }  // namespace
 
 void TMainWindow::Convert() {
-    if (FRunning || lvSource->topLevelItemCount() == 0) return;
-    FRunning = true;
-    FBatch = scbBatchDo->isChecked();
-    FBatchLeft = FBatch ? lvSource->topLevelItemCount() : 1;
+    if (running_ || lvSource->topLevelItemCount() == 0) return;
+    running_ = true;
+    batch_ = scbBatchDo->isChecked();
+    batchLeft_ = batch_ ? lvSource->topLevelItemCount() : 1;
     UpdateBusyState();
     StartConversion();
 }
 
 void TMainWindow::ConvertOneFile() {
-    if (FRunning) return;
-    FRunning = true;
-    FBatch = false;
-    FBatchLeft = 1;
+    if (running_) return;
+    running_ = true;
+    batch_ = false;
+    batchLeft_ = 1;
     UpdateBusyState();
     StartConversion();
 }
@@ -60,29 +60,29 @@ void TMainWindow::StartConversion() {
     RzProgressStatus1->setValue(0);
     RzProgressStatus1->show();
 
-    FJob = FProfileSettings;
-    FJob.English = ckbxIsEnglish->isChecked();
-    FJob.InputFile = Utf8(suiEditInputFile->text());
-    FJob.OutputFile = Utf8(suiEditOutputFile->text());
-    FJob.FontName = Utf8(suiFontComboBox1->currentText());
-    FJob.Author = Utf8(suiEditAuthor->text());
-    FJob.Title = Utf8(suiEditTitle->text());
-    FJob.PageHeight = edtHeight->value();
-    FJob.PageWidth = edtWidth->value();
-    FJob.FontSize = edtFontSize->value();
-    FJob.LineSpacing = edtLinespacing->value();
+    job_ = profileSettings_;
+    job_.English = ckbxIsEnglish->isChecked();
+    job_.InputFile = Utf8(suiEditInputFile->text());
+    job_.OutputFile = Utf8(suiEditOutputFile->text());
+    job_.FontName = Utf8(suiFontComboBox1->currentText());
+    job_.Author = Utf8(suiEditAuthor->text());
+    job_.Title = Utf8(suiEditTitle->text());
+    job_.PageHeight = edtHeight->value();
+    job_.PageWidth = edtWidth->value();
+    job_.FontSize = edtFontSize->value();
+    job_.LineSpacing = edtLinespacing->value();
 
     // The profiles name output folders such as "ebook" that a new user does not have yet.
-    std::filesystem::path output(FJob.OutputFile);
+    std::filesystem::path output(job_.OutputFile);
     std::error_code ec;
     if (output.has_parent_path()) std::filesystem::create_directories(output.parent_path(), ec);
 
-    FProgress = std::make_unique<TWindowProgress>(RzProgressStatus1);
-    FResult = TConvertResult{};
+    progress_ = std::make_unique<TWindowProgress>(RzProgressStatus1);
+    result_ = TConvertResult{};
     // The run sees only its own copies and the result slot; the window reads the result
     // once the thread has finished.
-    FWorker.reset(QThread::create(
-        [runner = FRunner, job = FJob, progress = FProgress.get(), result = &FResult] {
+    worker_.reset(QThread::create(
+        [runner = runner_, job = job_, progress = progress_.get(), result = &result_] {
             try {
                 *result = runner(job, *progress);
             } catch (const std::exception& e) {
@@ -93,26 +93,26 @@ void TMainWindow::StartConversion() {
                 result->Message = "unknown error";
             }
         }));
-    connect(FWorker.get(), &QThread::finished, this, &TMainWindow::ConversionDone,
+    connect(worker_.get(), &QThread::finished, this, &TMainWindow::ConversionDone,
             Qt::QueuedConnection);
-    FWorker->start();
+    worker_->start();
 }
 
 void TMainWindow::ConversionDone() {
-    FWorker->wait();
-    FWorker.reset();
-    FProgress.reset();
+    worker_->wait();
+    worker_.reset();
+    progress_.reset();
     RzProgressStatus1->setValue(0);
     RzProgressStatus1->hide();
 
-    QString name = QFileInfo(Utf8(FJob.InputFile)).fileName();
-    QString message = Utf8(FResult.Message);
-    bool ok = FResult.Ok;
+    QString name = QFileInfo(Utf8(job_.InputFile)).fileName();
+    QString message = Utf8(result_.Message);
+    bool ok = result_.Ok;
     if (ok) {
         lblHint->setText(QStringLiteral("提示信息:文件%1转换完成").arg(name));
         lblHint->setToolTip(QString());
         // A face that is not installed: the book converted, but not in the chosen face.
-        for (const std::string& w : FResult.Warnings) {
+        for (const std::string& w : result_.Warnings) {
             lblHint->setText(QStringLiteral("提示信息:文件%1转换完成; %2").arg(name, Utf8(w)));
             lblHint->setToolTip(Utf8(w));
         }
@@ -123,19 +123,19 @@ void TMainWindow::ConversionDone() {
     emit FileConverted(ok, message);
 
     // A batch stops at a file that failed and leaves it, and the files after it, listed.
-    if (ok && FBatch) {
+    if (ok && batch_) {
         std::unique_ptr<QTreeWidgetItem> done(lvSource->takeTopLevelItem(0));
         done.reset();
         DescribeFirstFile();
-        if (--FBatchLeft > 0 && lvSource->topLevelItemCount() > 0) {
+        if (--batchLeft_ > 0 && lvSource->topLevelItemCount() > 0) {
             StartConversion();
             return;
         }
         scbBatchDo->setChecked(false);
     }
-    FRunning = false;
-    FBatch = false;
-    FBatchLeft = 0;
+    running_ = false;
+    batch_ = false;
+    batchLeft_ = 0;
     UpdateBusyState();
     emit ConvertFinished();
 }

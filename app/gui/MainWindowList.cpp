@@ -30,21 +30,21 @@ void AcceptCopyOrLink(QDropEvent* event) {
 }  // namespace
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!FRunning && TakesDrop(event))
+    if (!running_ && TakesDrop(event))
         AcceptCopyOrLink(event);
     else
         event->ignore();
 }
 
 void TMainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (!FRunning && TakesDrop(event))
+    if (!running_ && TakesDrop(event))
         AcceptCopyOrLink(event);
     else
         event->ignore();
 }
 
 void TMainWindow::dropEvent(QDropEvent* event) {
-    if (FRunning || !TakesDrop(event)) {
+    if (running_ || !TakesDrop(event)) {
         event->ignore();
         return;
     }
@@ -56,7 +56,7 @@ void TMainWindow::dropEvent(QDropEvent* event) {
 }
 
 void TMainWindow::AddDroppedFiles(const QStringList& paths) {
-    if (FRunning) return;
+    if (running_) return;
     for (const QString& path : paths) {
         QFileInfo info(path);
         QString name = info.fileName();
@@ -94,7 +94,7 @@ QTreeWidgetItem* TMainWindow::SelectedItem() const {
 }
 
 void TMainWindow::MoveSelected(int delta) {
-    if (FRunning) return;
+    if (running_) return;
     QTreeWidgetItem* item = SelectedItem();
     if (!item) return;
     int from = lvSource->indexOfTopLevelItem(item), to = from + delta;
@@ -112,7 +112,7 @@ void TMainWindow::MoveUp() { MoveSelected(-1); }
 void TMainWindow::MoveDown() { MoveSelected(+1); }
 
 void TMainWindow::RemoveSelected() {
-    if (FRunning) return;
+    if (running_) return;
     for (int i = lvSource->topLevelItemCount() - 1; i >= 0; --i)
         if (lvSource->topLevelItem(i)->isSelected())
             std::unique_ptr<QTreeWidgetItem> removed(lvSource->takeTopLevelItem(i));
@@ -120,13 +120,13 @@ void TMainWindow::RemoveSelected() {
 }
 
 void TMainWindow::ClearList() {
-    if (FRunning) return;
+    if (running_) return;
     lvSource->clear();
     DescribeFirstFile();
 }
 
 void TMainWindow::UpdateBusyState() {
-    bool idle = !FRunning;
+    bool idle = !running_;
     btnConvert->setEnabled(idle && lvSource->topLevelItemCount() > 0);
     for (QAction* a : {actMoveUp, actMoveDown, actDelSelect, actClear}) a->setEnabled(idle);
 }

@@ -70,41 +70,41 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> FDir;
-    QString FProgram, FBooks, FOut;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString program_, books_, out_;
 
-    QString Path(const QString& relative) const { return FDir->filePath(relative); }
+    QString Path(const QString& relative) const { return dir_->filePath(relative); }
 
     // A program folder with two profiles and the resource file, and three books.
     void MakeProgramFolder(bool withResourceFile) {
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(FDir->isValid());
-        FProgram = Path("program/");
-        FBooks = Path("books/");
-        FOut = Path("out");
-        WriteText(FProgram + "setting/default.ini",
-                  "[Settings]\nOutputDir=" + FOut.toUtf8() +
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        program_ = Path("program/");
+        books_ = Path("books/");
+        out_ = Path("out");
+        WriteText(program_ + "setting/default.ini",
+                  "[Settings]\nOutputDir=" + out_.toUtf8() +
                       "\ndeviceIndex=1\nFontName=宋体\nFontSize=20\n"
                       "[DeviceHeightWidth]\nSmall=300*200\nMedium=400*300\n自定义=500*400\n"
                       "[Help]\nHelp1=第一行\nHelp2=第二行\n");
-        WriteText(FProgram + "setting/other.ini",
+        WriteText(program_ + "setting/other.ini",
                   "[Settings]\nOutputDir=elsewhere\nisEnglishBook=True\nFontSize=12\n"
                   "[DeviceHeightWidth]\nOnly=1024*768\n");
-        WriteText(FProgram + "setting/broken.ini",
+        WriteText(program_ + "setting/broken.ini",
                   "[Settings]\nOutputDir=broken-out\nisEnglishBook=maybe\nFontSize=99\n");
-        WriteText(FProgram + "fonts/README", "not a font");
+        WriteText(program_ + "fonts/README", "not a font");
         QVERIFY(QFile::copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                            FProgram + "fonts/Extra.ttf"));
+                            program_ + "fonts/Extra.ttf"));
         if (withResourceFile)
-            QVERIFY(QFile::copy(FOLIMER_RESOURCE_FILE, FProgram + "FOLIMER_DLLRC_Kestovar.rcc"));
-        WriteText(FBooks + "A.TXT", "第一本书\n第二行\n");
-        WriteText(FBooks + "b.txt", "第二本书\n");
-        WriteText(FBooks + "c.txt", "第三本书\n");
-        WriteText(FBooks + "c.doc", "not a text book");
+            QVERIFY(QFile::copy(FOLIMER_RESOURCE_FILE, program_ + "FOLIMER_DLLRC_Kestovar.rcc"));
+        WriteText(books_ + "A.TXT", "第一本书\n第二行\n");
+        WriteText(books_ + "b.txt", "第二本书\n");
+        WriteText(books_ + "c.txt", "第三本书\n");
+        WriteText(books_ + "c.doc", "not a text book");
     }
 
     QStringList ThreeBooks() const {
-        return {FBooks + "A.TXT", FBooks + "b.txt", FBooks + "c.txt"};
+        return {books_ + "A.TXT", books_ + "b.txt", books_ + "c.txt"};
     }
 
     template <typename T>
@@ -117,7 +117,7 @@ class MainWindowTest : public QObject {
   private slots:
     void startUpLoadsTheDefaultProfile() {
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         QCOMPARE(form.ShownErrors(), QStringList());
         QCOMPARE(form.size(), QSize(754, 571));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
@@ -127,7 +127,7 @@ class MainWindowTest : public QObject {
         auto* profiles = Control<QComboBox>(form, "cbbProfile");
         QCOMPARE(profiles->count(), 3);
         QCOMPARE(profiles->currentText(), QString("default"));
-        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), FOut);
+        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), out_);
         auto* presets = Control<QComboBox>(form, "cbbHeightWidth");
         QCOMPARE(presets->count(), 3);
         QCOMPARE(presets->currentText(), QString("Medium"));
@@ -151,19 +151,19 @@ class MainWindowTest : public QObject {
 
     void missingResourceFileStillStartsUp() {
         MakeProgramFolder(false);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         QCOMPARE(form.ShownErrors().size(), 1);
         QVERIFY(form.ShownErrors()[0].contains("MyPng"));
         QVERIFY(!Control<QLabel>(form, "ImageMain")->pixmap().isNull());
         QCOMPARE(Control<QComboBox>(form, "cbbProfile")->currentText(), QString("default"));
-        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), FOut);
+        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), out_);
         QCOMPARE(form.RegisteredFonts().size(), size_t(1));
         QVERIFY(form.NewsAddress().isValid());
     }
 
     void newsPageComesFromTheResourceFile() {
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         form.show();
         auto* tabs = Control<QTabWidget>(form, "rzpgcntrlPDFConfig");
         QCOMPARE(tabs->tabText(0), QString("PDF设置"));
@@ -186,7 +186,7 @@ class MainWindowTest : public QObject {
     void dragging() {
         QFETCH(QString, handle);
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         form.move(100, 100);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -202,21 +202,21 @@ class MainWindowTest : public QObject {
 
     void dropsKeepTextFilesOnly() {
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
-        QVERIFY(DropFiles(form, {FBooks + "A.TXT", FBooks + "b.txt", FBooks + "c.doc"}));
+        TMainWindow form(program_);
+        QVERIFY(DropFiles(form, {books_ + "A.TXT", books_ + "b.txt", books_ + "c.doc"}));
         auto* list = Control<QTreeWidget>(form, "lvSource");
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt"}));
-        QCOMPARE(list->topLevelItem(0)->text(1), FBooks);
+        QCOMPARE(list->topLevelItem(0)->text(1), books_);
         QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:2个文件"));
         // The same file may be listed twice; a folder is no book.
-        QDir().mkpath(FBooks + "folder.txt");
-        QVERIFY(DropFiles(form, {FBooks + "b.txt", FBooks + "folder.txt"}));
+        QDir().mkpath(books_ + "folder.txt");
+        QVERIFY(DropFiles(form, {books_ + "b.txt", books_ + "folder.txt"}));
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt", "b.txt"}));
     }
 
     void listStateDescribesTheFirstFile() {
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
         auto* hint = Control<QLabel>(form, "lblHint");
         auto* input = Control<QLineEdit>(form, "suiEditInputFile");
@@ -225,14 +225,14 @@ class MainWindowTest : public QObject {
         auto* convert = Control<QPushButton>(form, "btnConvert");
         auto* list = Control<QTreeWidget>(form, "lvSource");
         QCOMPARE(hint->text(), QString("提示信息:3个文件"));
-        QCOMPARE(input->text(), FBooks + "A.TXT");
-        QCOMPARE(output->text(), FOut + "/A.TXT.pdf");
+        QCOMPARE(input->text(), books_ + "A.TXT");
+        QCOMPARE(output->text(), out_ + "/A.TXT.pdf");
         QVERIFY(tabs->isVisibleTo(&form));
         QVERIFY(convert->isEnabled());
 
         // Selecting another file changes nothing: the first one is described.
         list->topLevelItem(2)->setSelected(true);
-        QCOMPARE(input->text(), FBooks + "A.TXT");
+        QCOMPARE(input->text(), books_ + "A.TXT");
 
         // Deleting the last item, through the pop-up menu's action.
         Control<QAction>(form, "actDelSelect")->trigger();
@@ -270,13 +270,13 @@ class MainWindowTest : public QObject {
         QFETCH(QStringList, order);
         QFETCH(int, selectedAfter);
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
         auto* list = Control<QTreeWidget>(form, "lvSource");
         if (selected >= 0) list->topLevelItem(selected)->setSelected(true);
         Control<QAction>(form, action.toLatin1().constData())->trigger();
         QCOMPARE(Captions(list), order);
-        QCOMPARE(Control<QLineEdit>(form, "suiEditInputFile")->text(), FBooks + order[0]);
+        QCOMPARE(Control<QLineEdit>(form, "suiEditInputFile")->text(), books_ + order[0]);
         QList<QTreeWidgetItem*> chosen = list->selectedItems();
         QCOMPARE(chosen.size(), selectedAfter >= 0 ? 1 : 0);
         if (selectedAfter >= 0) QCOMPARE(list->indexOfTopLevelItem(chosen[0]), selectedAfter);
@@ -284,7 +284,7 @@ class MainWindowTest : public QObject {
 
     void batchOfThreeWritesThreePdfs() {
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
         auto* batch = Control<QCheckBox>(form, "scbBatchDo");
         batch->setChecked(true);
@@ -296,7 +296,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(files.size(), 3);
         for (const auto& call : files) QVERIFY2(call[0].toBool(), qPrintable(call[1].toString()));
         for (const char* name : {"A.TXT.pdf", "b.txt.pdf", "c.txt.pdf"}) {
-            QFile pdf(FOut + "/" + name);
+            QFile pdf(out_ + "/" + name);
             QVERIFY2(pdf.open(QIODevice::ReadOnly), name);
             QVERIFY(pdf.read(5) == "%PDF-");
         }
@@ -309,13 +309,13 @@ class MainWindowTest : public QObject {
 
     void oneConversionNamesTheFileItConverted() {
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
         Control<QPushButton>(form, "btnConvert")->click();
         QVERIFY(finished.wait(120000));
         QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:文件A.TXT转换完成"));
-        QVERIFY(QFile::exists(FOut + "/A.TXT.pdf"));
+        QVERIFY(QFile::exists(out_ + "/A.TXT.pdf"));
         QCOMPARE(Control<QTreeWidget>(form, "lvSource")->topLevelItemCount(), 3);
     }
 
@@ -323,9 +323,9 @@ class MainWindowTest : public QObject {
     // hint gives the failure instead of claiming the file was converted.
     void failedFileStopsTheBatch() {
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
-        QVERIFY(QFile::remove(FBooks + "b.txt"));
+        QVERIFY(QFile::remove(books_ + "b.txt"));
         auto* batch = Control<QCheckBox>(form, "scbBatchDo");
         batch->setChecked(true);
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
@@ -336,8 +336,8 @@ class MainWindowTest : public QObject {
         const QString prefix = "提示信息:文件b.txt转换失败: ";
         QVERIFY2(hint.startsWith(prefix) && hint.size() > prefix.size(), qPrintable(hint));
         QVERIFY(!hint.contains("转换完成"));
-        QVERIFY(QFile::exists(FOut + "/A.TXT.pdf"));
-        QVERIFY(!QFile::exists(FOut + "/c.txt.pdf"));
+        QVERIFY(QFile::exists(out_ + "/A.TXT.pdf"));
+        QVERIFY(!QFile::exists(out_ + "/c.txt.pdf"));
         QVERIFY(batch->isChecked());
         QVERIFY(!form.Running());
         QVERIFY(Control<QPushButton>(form, "btnConvert")->isEnabled());
@@ -347,7 +347,7 @@ class MainWindowTest : public QObject {
     // nothing; the run's progress reaches the bar meanwhile.
     void secondConvertDuringARunStartsNothing() {
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         std::atomic<int> runs{0};
         QSemaphore started, release;
         form.SetRunner([&](const TConvertSettings& job, TProgress& progress) {
@@ -372,8 +372,8 @@ class MainWindowTest : public QObject {
         form.ConvertOneFile();
         Control<QCheckBox>(form, "scbBatchDo")->setChecked(true);
         form.Convert();
-        QVERIFY(!DropFiles(form, {FBooks + "b.txt"}));
-        form.AddDroppedFiles({FBooks + "b.txt"});
+        QVERIFY(!DropFiles(form, {books_ + "b.txt"}));
+        form.AddDroppedFiles({books_ + "b.txt"});
         list->topLevelItem(1)->setSelected(true);
         for (const char* action : {"actMoveUp", "actMoveDown", "actDelSelect", "actClear"})
             Control<QAction>(form, action)->trigger();
@@ -395,7 +395,7 @@ class MainWindowTest : public QObject {
 
     void profilesAndPresets() {
         MakeProgramFolder(true);
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         auto* presets = Control<QComboBox>(form, "cbbHeightWidth");
         auto* height = Control<QSpinBox>(form, "edtHeight");
         auto* width = Control<QSpinBox>(form, "edtWidth");
@@ -433,9 +433,9 @@ class MainWindowTest : public QObject {
     void openersGetWholePaths() {
         MakeProgramFolder(true);
         const QString odd = "a b;$(touch x)'q'";
-        WriteText(FProgram + "setting/" + odd + ".ini",
+        WriteText(program_ + "setting/" + odd + ".ini",
                   "[Settings]\nOutputDir=" + odd.toUtf8() + "\n");
-        TMainWindow form(FProgram);
+        TMainWindow form(program_);
         QStringList opened;
         form.SetOpener([&](const std::string& path) {
             opened << QString::fromStdString(path);
@@ -447,7 +447,7 @@ class MainWindowTest : public QObject {
         form.ProfileChosen();
         Control<QPushButton>(form, "btnOpenOutDir")->click();
         Control<QPushButton>(form, "suiImageButton3")->click();
-        QCOMPARE(opened, (QStringList{odd, FProgram + "setting/" + odd + ".ini"}));
+        QCOMPARE(opened, (QStringList{odd, program_ + "setting/" + odd + ".ini"}));
     }
 };
 
