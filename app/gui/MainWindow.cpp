@@ -86,8 +86,8 @@ void TMainWindow::LoadBackground() {
         if (!picture.load(kPicturePath, "PNG"))
             ShowError(QStringLiteral("Resource MyPng not found in %1").arg(resourceFile_));
     }
-    ImageMain->setPixmap(picture.isNull() ? PlainBackground(QSize(kClientWidth, kClientHeight))
-                                          : picture);
+    background_->setPixmap(picture.isNull() ? PlainBackground(QSize(kClientWidth, kClientHeight))
+                                            : picture);
 }
 
 // Every file of the "fonts" folder goes to the conversion's font lookup and to the font
@@ -126,63 +126,63 @@ void TMainWindow::ShowError(const QString& message) {
 void TMainWindow::FillProfiles() {
     std::vector<std::string> names =
         ListProfiles(SettingFolder(std::filesystem::path(Utf8(programFolder_))));
-    cbbProfile->clear();
-    for (const std::string& name : names) cbbProfile->addItem(Utf8(name));
-    cbbProfile->setCurrentIndex(DefaultProfileIndex(names));
-    LoadProfileByName(cbbProfile->currentText());
+    profileBox_->clear();
+    for (const std::string& name : names) profileBox_->addItem(Utf8(name));
+    profileBox_->setCurrentIndex(DefaultProfileIndex(names));
+    LoadProfileByName(profileBox_->currentText());
 }
 
 void TMainWindow::LoadProfileByName(const QString& name) {
     profile_ = OpenProfile(SettingFolder(std::filesystem::path(Utf8(programFolder_))), Utf8(name));
     TProfileFields f = LoadProfile(profile_);
-    if (f.OutputDir) suiEditOutDir->setText(Utf8(*f.OutputDir));
-    if (f.IsEnglishBook) ckbxIsEnglish->setChecked(*f.IsEnglishBook);
+    if (f.OutputDir) outputFolderEdit_->setText(Utf8(*f.OutputDir));
+    if (f.IsEnglishBook) englishBookCheck_->setChecked(*f.IsEnglishBook);
     if (f.Presets) {
-        cbbHeightWidth->clear();
-        for (const std::string& preset : *f.Presets) cbbHeightWidth->addItem(Utf8(preset));
+        presetBox_->clear();
+        for (const std::string& preset : *f.Presets) presetBox_->addItem(Utf8(preset));
     }
     if (f.DeviceIndex) {
         int index = *f.DeviceIndex;
-        cbbHeightWidth->setCurrentIndex(index >= 0 && index < cbbHeightWidth->count() ? index : -1);
+        presetBox_->setCurrentIndex(index >= 0 && index < presetBox_->count() ? index : -1);
     }
     if (f.Size) {
-        edtHeight->setValue(SpinEditValue(f.Size->Height));
-        edtWidth->setValue(SpinEditValue(f.Size->Width));
+        pageHeightEdit_->setValue(SpinEditValue(f.Size->Height));
+        pageWidthEdit_->setValue(SpinEditValue(f.Size->Width));
     }
     if (f.FontName) SetFontName(Utf8(*f.FontName));
-    if (f.FontSize) edtFontSize->setValue(SpinEditValue(*f.FontSize));
-    if (f.Help) lblHelp->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
+    if (f.FontSize) fontSizeEdit_->setValue(SpinEditValue(*f.FontSize));
+    if (f.Help) helpLabel_->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
     profileSettings_ = TConvertSettings{};
     ApplyProfileFields(f, profileSettings_);
     if (!f.Error.empty()) ShowError(Utf8(f.Error));
 }
 
 void TMainWindow::SetFontName(const QString& name) {
-    int index = suiFontComboBox1->findText(name, Qt::MatchFixedString);
+    int index = fontBox_->findText(name, Qt::MatchFixedString);
     if (index >= 0)
-        suiFontComboBox1->setCurrentIndex(index);
+        fontBox_->setCurrentIndex(index);
     else
-        suiFontComboBox1->setEditText(name);
+        fontBox_->setEditText(name);
 }
 
-void TMainWindow::ProfileChosen() { LoadProfileByName(cbbProfile->currentText()); }
+void TMainWindow::ProfileChosen() { LoadProfileByName(profileBox_->currentText()); }
 
 void TMainWindow::PresetChosen() {
-    int index = cbbHeightWidth->currentIndex();
+    int index = presetBox_->currentIndex();
     if (index < 0) return;
-    TPresetSize size = PresetSize(profile_, Utf8(cbbHeightWidth->itemText(index)));
-    edtHeight->setValue(SpinEditValue(size.Height));
-    edtWidth->setValue(SpinEditValue(size.Width));
-    bool manual = index == cbbHeightWidth->count() - 1;
-    edtHeight->setEnabled(manual);
-    edtWidth->setEnabled(manual);
+    TPresetSize size = PresetSize(profile_, Utf8(presetBox_->itemText(index)));
+    pageHeightEdit_->setValue(SpinEditValue(size.Height));
+    pageWidthEdit_->setValue(SpinEditValue(size.Width));
+    bool manual = index == presetBox_->count() - 1;
+    pageHeightEdit_->setEnabled(manual);
+    pageWidthEdit_->setEnabled(manual);
 }
 
 // ---------------------------------------------------------------------------------------
 // Dragging the window
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != ImageMain && watched != imgIcon) return QWidget::eventFilter(watched, event);
+    if (watched != background_ && watched != icon_) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             // The window manager moves the window when it can; offscreen and on some
@@ -210,20 +210,20 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
 // Output folder, profile editor, news
 
 // Paths go to the opener as one argument; no shell ever sees them.
-void TMainWindow::OpenOutputFolder() { opener_(Utf8(suiEditOutDir->text())); }
+void TMainWindow::OpenOutputFolder() { opener_(Utf8(outputFolderEdit_->text())); }
 
 void TMainWindow::EditProfile() {
     opener_(ProfileFile(SettingFolder(std::filesystem::path(Utf8(programFolder_))),
-                        Utf8(cbbProfile->currentText()))
+                        Utf8(profileBox_->currentText()))
                 .string());
 }
 
 void TMainWindow::SettingsPageChanged(int index) {
     if (index != 1) return;
-    WebBrowserNews->hide();
-    WebBrowserNews->setSource(newsAddress_, QTextDocument::HtmlResource);
+    newsBrowser_->hide();
+    newsBrowser_->setSource(newsAddress_, QTextDocument::HtmlResource);
     // The browser loads synchronously: the page is complete here.
     NewsPageLoaded();
 }
 
-void TMainWindow::NewsPageLoaded() { WebBrowserNews->show(); }
+void TMainWindow::NewsPageLoaded() { newsBrowser_->show(); }

@@ -1,7 +1,7 @@
 // The main window: the file list, the conversion settings a profile fills in, Convert and
 // batch conversion, the fonts that come with the program and the news page of the
-// resource file. Controls carry the object names of the window's design, so that tests
-// and style sheets find them by name.
+// resource file. Each control's object name is its member's name without the underscore,
+// so that tests and style sheets find it by name.
 #pragma once
 
 #include <QPoint>
@@ -152,50 +152,52 @@ class TMainWindow : public QWidget {
     QPoint dragOffset_;
     bool dragging_ = false;
 
-    // Controls, by their names in the design.
-    QLabel* ImageMain = nullptr;
-    QLabel* imgIcon = nullptr;
-    QLabel* lbVersion = nullptr;
-    QToolButton* btnToolBarExit = nullptr;
-    QToolButton* btnToolBarGenPDF = nullptr;
-    QToolButton* btnToolBarMP4 = nullptr;
-    QToolButton* btnToolBarPhone = nullptr;
-    QToolButton* btnToolBarSony505 = nullptr;
-    QToolButton* btnToolBarHelp = nullptr;
-    QLabel* lblSource = nullptr;
-    QLabel* lblOutDir = nullptr;
-    QLabel* Label2 = nullptr;
-    QTreeWidget* lvSource = nullptr;
-    QLineEdit* suiEditOutDir = nullptr;
-    QComboBox* cbbProfile = nullptr;
-    QPushButton* btnOpenOutDir = nullptr;
-    QPushButton* suiImageButton3 = nullptr;
-    QPushButton* btnConvert = nullptr;
-    QCheckBox* scbBatchDo = nullptr;
-    QLabel* lblHint = nullptr;
-    QProgressBar* RzProgressStatus1 = nullptr;
-    QLabel* lblHelp = nullptr;
-    QTabWidget* rzpgcntrlPDFConfig = nullptr;
-    QAction* actMoveUp = nullptr;
-    QAction* actMoveDown = nullptr;
-    QAction* actDelSelect = nullptr;
-    QAction* actClear = nullptr;
+    // Controls.
+    QLabel* background_ = nullptr;
+    QLabel* icon_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
+    QToolButton* exitButton_ = nullptr;
+    QToolButton* pdfButton_ = nullptr;
+    QToolButton* mp4Button_ = nullptr;
+    QToolButton* phoneButton_ = nullptr;
+    QToolButton* sonyReaderButton_ = nullptr;
+    QToolButton* helpButton_ = nullptr;
+    QLabel* fileListLabel_ = nullptr;
+    QLabel* outputFolderLabel_ = nullptr;
+    QLabel* profileLabel_ = nullptr;
+    QTreeWidget* fileList_ = nullptr;
+    QLineEdit* outputFolderEdit_ = nullptr;
+    QComboBox* profileBox_ = nullptr;
+    QPushButton* openOutputFolderButton_ = nullptr;
+    QPushButton* editProfileButton_ = nullptr;
+    QPushButton* convertButton_ = nullptr;
+    QCheckBox* batchCheck_ = nullptr;
+    QLabel* hintLabel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* helpLabel_ = nullptr;
+    QTabWidget* settingsTabs_ = nullptr;
+    QAction* moveUpAction_ = nullptr;
+    QAction* moveDownAction_ = nullptr;
+    QAction* removeSelectedAction_ = nullptr;
+    QAction* clearListAction_ = nullptr;
 
-    QLineEdit* suiEditInputFile = nullptr;
-    QLineEdit* suiEditAuthor = nullptr;
-    QLineEdit* suiEditTitle = nullptr;
-    QLineEdit* suiEdit5 = nullptr;
-    QLineEdit* suiEdit6 = nullptr;
-    QLineEdit* suiEditOutputFile = nullptr;
-    QCheckBox* suiCheckBox1 = nullptr;
-    QCheckBox* ckbxIsEnglish = nullptr;
-    QFontComboBox* suiFontComboBox1 = nullptr;
-    QSpinBox* edtFontSize = nullptr;
-    QComboBox* cbbHeightWidth = nullptr;
-    QSpinBox* edtHeight = nullptr;
-    QSpinBox* edtWidth = nullptr;
-    QRadioButton* rbPortrait = nullptr;
-    QRadioButton* rbLandscape = nullptr;
-    QSpinBox* edtLinespacing = nullptr;
-    QTextBrowser* WebBrowserNews = nullptr;
+    QLineEdit* inputFileEdit_ = nullptr;
+    QLineEdit* authorEdit_ = nullptr;
+    QLineEdit* titleEdit_ = nullptr;  // captioned 主题, it gives the book's title
+    // The keywords, the 标题 field, the file-name-as-title box and the orientation are
+    // shown but no run reads them.
+    QLineEdit* keywordsEdit_ = nullptr;
+    QLineEdit* headingEdit_ = nullptr;
+    QLineEdit* outputFileEdit_ = nullptr;
+    QCheckBox* fileNameAsTitleCheck_ = nullptr;
+    QCheckBox* englishBookCheck_ = nullptr;
+    QFontComboBox* fontBox_ = nullptr;
+    QSpinBox* fontSizeEdit_ = nullptr;
+    QComboBox* presetBox_ = nullptr;
+    QSpinBox* pageHeightEdit_ = nullptr;
+    QSpinBox* pageWidthEdit_ = nullptr;
+    QRadioButton* portraitRadio_ = nullptr;
+    QRadioButton* landscapeRadio_ = nullptr;
+    QSpinBox* lineSpacingEdit_ = nullptr;
+    QTextBrowser* newsBrowser_ = nullptr;
 };

@@ -1,4 +1,4 @@
-// The window's controls, with the names, texts, places and initial values of the design.
+// The window's controls, with their object names, texts, places and initial values.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,22 +30,22 @@ void TMainWindow::CreateControls() {
     setFixedSize(kClientWidth, kClientHeight);
     setAcceptDrops(true);
 
-    ImageMain = new QLabel(this);
-    ImageMain->setObjectName(QStringLiteral("ImageMain"));
-    ImageMain->setGeometry(0, 0, kClientWidth, kClientHeight);
-    ImageMain->installEventFilter(this);
+    background_ = new QLabel(this);
+    background_->setObjectName(QStringLiteral("background"));
+    background_->setGeometry(0, 0, kClientWidth, kClientHeight);
+    background_->installEventFilter(this);
 
-    imgIcon = new QLabel(this);
-    imgIcon->setObjectName(QStringLiteral("imgIcon"));
-    imgIcon->setGeometry(4, 3, 33, 26);
-    imgIcon->setPixmap(DrawGlyph(TGlyph::Book, QSize(33, 26)));
-    imgIcon->installEventFilter(this);
+    icon_ = new QLabel(this);
+    icon_->setObjectName(QStringLiteral("icon"));
+    icon_->setGeometry(4, 3, 33, 26);
+    icon_->setPixmap(DrawGlyph(TGlyph::Book, QSize(33, 26)));
+    icon_->installEventFilter(this);
     setWindowIcon(QIcon(DrawGlyph(TGlyph::Book, QSize(64, 52))));
 
-    lbVersion = new QLabel(QStringLiteral("FOLIMER V8.88 20100310 by kestovar"), this);
-    lbVersion->setObjectName(QStringLiteral("lbVersion"));
-    lbVersion->setGeometry(44, 6, 360, 20);
-    lbVersion->setAttribute(Qt::WA_TransparentForMouseEvents);
+    versionLabel_ = new QLabel(QStringLiteral("FOLIMER V8.88 20100310 by kestovar"), this);
+    versionLabel_->setObjectName(QStringLiteral("versionLabel"));
+    versionLabel_->setGeometry(44, 6, 360, 20);
+    versionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto toolButton = [this](const char* name, const QString& text, TGlyph glyph, int x) {
         auto* b = new QToolButton(this);
@@ -59,15 +59,14 @@ void TMainWindow::CreateControls() {
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    btnToolBarGenPDF = toolButton("btnToolBarGenPDF", QStringLiteral("到 PDF"), TGlyph::Pdf, 12);
-    btnToolBarMP4 = toolButton("btnToolBarMP4", QStringLiteral("到 MP4"), TGlyph::Player, 80);
-    btnToolBarPhone = toolButton("btnToolBarPhone", QStringLiteral("到 Phone"), TGlyph::Phone, 148);
-    btnToolBarSony505 =
-        toolButton("btnToolBarSony505", QStringLiteral("Sony505"), TGlyph::Reader, 216);
-    btnToolBarHelp = toolButton("btnToolBarHelp", QStringLiteral("帮助"), TGlyph::Help, 284);
-    btnToolBarExit =
-        toolButton("btnToolBarExit", QStringLiteral("退出"), TGlyph::Exit, kClientWidth - 76);
-    connect(btnToolBarExit, &QToolButton::clicked, qApp, &QCoreApplication::quit,
+    pdfButton_ = toolButton("pdfButton", QStringLiteral("到 PDF"), TGlyph::Pdf, 12);
+    mp4Button_ = toolButton("mp4Button", QStringLiteral("到 MP4"), TGlyph::Player, 80);
+    phoneButton_ = toolButton("phoneButton", QStringLiteral("到 Phone"), TGlyph::Phone, 148);
+    sonyReaderButton_ =
+        toolButton("sonyReaderButton", QStringLiteral("Sony505"), TGlyph::Reader, 216);
+    helpButton_ = toolButton("helpButton", QStringLiteral("帮助"), TGlyph::Help, 284);
+    exitButton_ = toolButton("exitButton", QStringLiteral("退出"), TGlyph::Exit, kClientWidth - 76);
+    connect(exitButton_, &QToolButton::clicked, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
 
     auto label = [this](const char* name, const QString& text, QRect geometry) {
@@ -76,51 +75,55 @@ void TMainWindow::CreateControls() {
         l->setGeometry(geometry);
         return l;
     };
-    lblSource = label("lblSource", QStringLiteral("输入文件:"), QRect(14, 102, 120, 20));
-    lblOutDir = label("lblOutDir", QStringLiteral("输出目录:"), QRect(14, 336, 72, 24));
-    Label2 = label("Label2", QStringLiteral("配置文件:"), QRect(14, 368, 72, 24));
+    fileListLabel_ = label("fileListLabel", QStringLiteral("输入文件:"), QRect(14, 102, 120, 20));
+    outputFolderLabel_ =
+        label("outputFolderLabel", QStringLiteral("输出目录:"), QRect(14, 336, 72, 24));
+    profileLabel_ = label("profileLabel", QStringLiteral("配置文件:"), QRect(14, 368, 72, 24));
 
-    lvSource = new QTreeWidget(this);
-    lvSource->setObjectName(QStringLiteral("lvSource"));
-    lvSource->setGeometry(12, 124, 450, 200);
-    lvSource->setColumnCount(2);
-    lvSource->setHeaderHidden(true);
-    lvSource->setRootIsDecorated(false);
-    lvSource->setUniformRowHeights(true);
-    lvSource->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvSource->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvSource->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvSource->setColumnWidth(0, 160);
-    lvSource->setColumnWidth(1, 280);
-    lvSource->setContextMenuPolicy(Qt::ActionsContextMenu);
+    fileList_ = new QTreeWidget(this);
+    fileList_->setObjectName(QStringLiteral("fileList"));
+    fileList_->setGeometry(12, 124, 450, 200);
+    fileList_->setColumnCount(2);
+    fileList_->setHeaderHidden(true);
+    fileList_->setRootIsDecorated(false);
+    fileList_->setUniformRowHeights(true);
+    fileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fileList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fileList_->setColumnWidth(0, 160);
+    fileList_->setColumnWidth(1, 280);
+    fileList_->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto listAction = [this](const char* name, const QString& text,
                              void (TMainWindow::*handler)()) {
-        auto* a = new QAction(text, lvSource);
+        auto* a = new QAction(text, fileList_);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, handler);
-        lvSource->addAction(a);
+        fileList_->addAction(a);
         return a;
     };
-    actMoveUp = listAction("actMoveUp", QStringLiteral("Move&Up"), &TMainWindow::MoveUp);
-    actMoveDown = listAction("actMoveDown", QStringLiteral("Move&Down"), &TMainWindow::MoveDown);
-    auto* separator = new QAction(lvSource);
+    moveUpAction_ = listAction("moveUpAction", QStringLiteral("Move&Up"), &TMainWindow::MoveUp);
+    moveDownAction_ =
+        listAction("moveDownAction", QStringLiteral("Move&Down"), &TMainWindow::MoveDown);
+    auto* separator = new QAction(fileList_);
     separator->setSeparator(true);
-    lvSource->addAction(separator);
-    actDelSelect = listAction("actDelSelect", QStringLiteral("&Del"), &TMainWindow::RemoveSelected);
-    actClear = listAction("actClear", QStringLiteral("Clear&All"), &TMainWindow::ClearList);
-    QAbstractItemModel* model = lvSource->model();
+    fileList_->addAction(separator);
+    removeSelectedAction_ =
+        listAction("removeSelectedAction", QStringLiteral("&Del"), &TMainWindow::RemoveSelected);
+    clearListAction_ =
+        listAction("clearListAction", QStringLiteral("Clear&All"), &TMainWindow::ClearList);
+    QAbstractItemModel* model = fileList_->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, &TMainWindow::DescribeFirstFile);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainWindow::DescribeFirstFile);
     connect(model, &QAbstractItemModel::modelReset, this, &TMainWindow::DescribeFirstFile);
-    connect(lvSource, &QTreeWidget::itemSelectionChanged, this, &TMainWindow::DescribeFirstFile);
+    connect(fileList_, &QTreeWidget::itemSelectionChanged, this, &TMainWindow::DescribeFirstFile);
 
-    suiEditOutDir = new QLineEdit(QStringLiteral("D:\\My Documents"), this);
-    suiEditOutDir->setObjectName(QStringLiteral("suiEditOutDir"));
-    suiEditOutDir->setGeometry(86, 336, 250, 24);
-    cbbProfile = new QComboBox(this);
-    cbbProfile->setObjectName(QStringLiteral("cbbProfile"));
-    cbbProfile->setGeometry(86, 368, 250, 24);
-    connect(cbbProfile, &QComboBox::activated, this, &TMainWindow::ProfileChosen);
+    outputFolderEdit_ = new QLineEdit(QStringLiteral("D:\\My Documents"), this);
+    outputFolderEdit_->setObjectName(QStringLiteral("outputFolderEdit"));
+    outputFolderEdit_->setGeometry(86, 336, 250, 24);
+    profileBox_ = new QComboBox(this);
+    profileBox_->setObjectName(QStringLiteral("profileBox"));
+    profileBox_->setGeometry(86, 368, 250, 24);
+    connect(profileBox_, &QComboBox::activated, this, &TMainWindow::ProfileChosen);
 
     auto button = [this](const char* name, const QString& text, QRect geometry) {
         auto* b = new QPushButton(text, this);
@@ -128,62 +131,61 @@ void TMainWindow::CreateControls() {
         b->setGeometry(geometry);
         return b;
     };
-    btnOpenOutDir =
-        button("btnOpenOutDir", QStringLiteral("打开输出目录"), QRect(344, 335, 118, 26));
-    suiImageButton3 =
-        button("suiImageButton3", QStringLiteral("编辑配置文件"), QRect(344, 367, 118, 26));
-    btnConvert = button("btnConvert", QStringLiteral("转换"), QRect(12, 402, 110, 34));
-    btnConvert->setEnabled(false);
-    connect(btnOpenOutDir, &QPushButton::clicked, this, &TMainWindow::OpenOutputFolder);
-    connect(suiImageButton3, &QPushButton::clicked, this, &TMainWindow::EditProfile);
-    connect(btnConvert, &QPushButton::clicked, this, &TMainWindow::Convert);
+    openOutputFolderButton_ =
+        button("openOutputFolderButton", QStringLiteral("打开输出目录"), QRect(344, 335, 118, 26));
+    editProfileButton_ =
+        button("editProfileButton", QStringLiteral("编辑配置文件"), QRect(344, 367, 118, 26));
+    convertButton_ = button("convertButton", QStringLiteral("转换"), QRect(12, 402, 110, 34));
+    convertButton_->setEnabled(false);
+    connect(openOutputFolderButton_, &QPushButton::clicked, this, &TMainWindow::OpenOutputFolder);
+    connect(editProfileButton_, &QPushButton::clicked, this, &TMainWindow::EditProfile);
+    connect(convertButton_, &QPushButton::clicked, this, &TMainWindow::Convert);
 
-    scbBatchDo = new QCheckBox(QStringLiteral("批量（自动移除列表）"), this);
-    scbBatchDo->setObjectName(QStringLiteral("scbBatchDo"));
-    scbBatchDo->setGeometry(136, 409, 260, 22);
+    batchCheck_ = new QCheckBox(QStringLiteral("批量（自动移除列表）"), this);
+    batchCheck_->setObjectName(QStringLiteral("batchCheck"));
+    batchCheck_->setGeometry(136, 409, 260, 22);
 
-    lblHint = label("lblHint", QStringLiteral("提示信息:"), QRect(14, 444, 448, 20));
-    RzProgressStatus1 = new QProgressBar(this);
-    RzProgressStatus1->setObjectName(QStringLiteral("RzProgressStatus1"));
-    RzProgressStatus1->setGeometry(12, 466, 450, 18);
-    RzProgressStatus1->setRange(0, 100);
-    RzProgressStatus1->setValue(0);
-    RzProgressStatus1->setTextVisible(true);
-    RzProgressStatus1->hide();
-    lblHelp = label("lblHelp", QString(), QRect(14, 488, 387, 72));
-    lblHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hintLabel_ = label("hintLabel", QStringLiteral("提示信息:"), QRect(14, 444, 448, 20));
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    progressBar_->setGeometry(12, 466, 450, 18);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(true);
+    progressBar_->hide();
+    helpLabel_ = label("helpLabel", QString(), QRect(14, 488, 387, 72));
+    helpLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Five lines in the label's 72 pixels.
-    QFont helpFont = lblHelp->font();
+    QFont helpFont = helpLabel_->font();
     helpFont.setPixelSize(11);
-    lblHelp->setFont(helpFont);
+    helpLabel_->setFont(helpFont);
 
-    rzpgcntrlPDFConfig = new QTabWidget(this);
-    rzpgcntrlPDFConfig->setObjectName(QStringLiteral("rzpgcntrlPDFConfig"));
-    rzpgcntrlPDFConfig->setGeometry(474, 100, 272, 462);
-    rzpgcntrlPDFConfig->addTab(CreateSettingsPage(), QStringLiteral("PDF设置"));
-    WebBrowserNews = new QTextBrowser;
-    WebBrowserNews->setObjectName(QStringLiteral("WebBrowserNews"));
-    WebBrowserNews->setOpenExternalLinks(true);
+    settingsTabs_ = new QTabWidget(this);
+    settingsTabs_->setObjectName(QStringLiteral("settingsTabs"));
+    settingsTabs_->setGeometry(474, 100, 272, 462);
+    settingsTabs_->addTab(CreateSettingsPage(), QStringLiteral("PDF设置"));
+    newsBrowser_ = new QTextBrowser;
+    newsBrowser_->setObjectName(QStringLiteral("newsBrowser"));
+    newsBrowser_->setOpenExternalLinks(true);
     auto* newsPage = new QWidget;
     auto* newsLayout = new QVBoxLayout(newsPage);
     newsLayout->setContentsMargins(2, 2, 2, 2);
-    newsLayout->addWidget(WebBrowserNews);
-    rzpgcntrlPDFConfig->addTab(newsPage, QStringLiteral("最新消息"));
-    rzpgcntrlPDFConfig->hide();
-    connect(rzpgcntrlPDFConfig, &QTabWidget::currentChanged, this,
-            &TMainWindow::SettingsPageChanged);
+    newsLayout->addWidget(newsBrowser_);
+    settingsTabs_->addTab(newsPage, QStringLiteral("最新消息"));
+    settingsTabs_->hide();
+    connect(settingsTabs_, &QTabWidget::currentChanged, this, &TMainWindow::SettingsPageChanged);
 
-    // The whole window is the drop target, as the design's drop target was; the edits would
-    // otherwise take a dropped file as text.
+    // The whole window is the drop target; the edits would otherwise take a dropped file as
+    // text.
     for (QWidget* child : findChildren<QWidget*>()) child->setAcceptDrops(false);
 
     setStyleSheet(
-        QStringLiteral("#lbVersion { color: #f4f7fa; font-weight: bold; }"
+        QStringLiteral("#versionLabel { color: #f4f7fa; font-weight: bold; }"
                        "QToolButton { color: #f4f7fa; border: none; border-radius: 6px; }"
                        "QToolButton:hover { background: rgba(255, 255, 255, 40); }"
                        "QToolButton:pressed { background: rgba(0, 0, 0, 50); }"
-                       "#lblHint { color: #1d4f7a; }"
-                       "#lblHelp { color: #35506a; }"));
+                       "#hintLabel { color: #1d4f7a; }"
+                       "#helpLabel { color: #35506a; }"));
 }
 
 QWidget* TMainWindow::CreateSettingsPage() {
@@ -211,65 +213,65 @@ QWidget* TMainWindow::CreateSettingsPage() {
         s->setValue(value);
         return s;
     };
-    suiEditInputFile = edit("suiEditInputFile", QString());
-    suiEditAuthor = edit("suiEditAuthor", Utf8(defaults.Author));
-    suiEditTitle = edit("suiEditTitle", Utf8(defaults.Title));
-    suiEdit5 = edit("suiEdit5", QString());
-    suiEdit6 = edit("suiEdit6", QString());
-    suiEditOutputFile = edit("suiEditOutputFile", QString());
-    addRow(QStringLiteral("输入文件名:"), suiEditInputFile);
-    addRow(QStringLiteral("作者:"), suiEditAuthor);
-    addRow(QStringLiteral("主题:"), suiEditTitle);
-    addRow(QStringLiteral("关键词:"), suiEdit5);
-    addRow(QStringLiteral("标题:"), suiEdit6);
-    addRow(QStringLiteral("输出文件名:"), suiEditOutputFile);
+    inputFileEdit_ = edit("inputFileEdit", QString());
+    authorEdit_ = edit("authorEdit", Utf8(defaults.Author));
+    titleEdit_ = edit("titleEdit", Utf8(defaults.Title));
+    keywordsEdit_ = edit("keywordsEdit", QString());
+    headingEdit_ = edit("headingEdit", QString());
+    outputFileEdit_ = edit("outputFileEdit", QString());
+    addRow(QStringLiteral("输入文件名:"), inputFileEdit_);
+    addRow(QStringLiteral("作者:"), authorEdit_);
+    addRow(QStringLiteral("主题:"), titleEdit_);
+    addRow(QStringLiteral("关键词:"), keywordsEdit_);
+    addRow(QStringLiteral("标题:"), headingEdit_);
+    addRow(QStringLiteral("输出文件名:"), outputFileEdit_);
 
-    suiCheckBox1 = new QCheckBox(QStringLiteral("文件名为标题"));
-    suiCheckBox1->setObjectName(QStringLiteral("suiCheckBox1"));
-    suiCheckBox1->setChecked(true);
-    ckbxIsEnglish = new QCheckBox(QStringLiteral("英文书"));
-    ckbxIsEnglish->setObjectName(QStringLiteral("ckbxIsEnglish"));
+    fileNameAsTitleCheck_ = new QCheckBox(QStringLiteral("文件名为标题"));
+    fileNameAsTitleCheck_->setObjectName(QStringLiteral("fileNameAsTitleCheck"));
+    fileNameAsTitleCheck_->setChecked(true);
+    englishBookCheck_ = new QCheckBox(QStringLiteral("英文书"));
+    englishBookCheck_->setObjectName(QStringLiteral("englishBookCheck"));
     auto* checks = new QHBoxLayout;
-    checks->addWidget(suiCheckBox1);
-    checks->addWidget(ckbxIsEnglish);
+    checks->addWidget(fileNameAsTitleCheck_);
+    checks->addWidget(englishBookCheck_);
     checks->addStretch();
     grid->addLayout(checks, row++, 0, 1, 2);
 
-    suiFontComboBox1 = new QFontComboBox;
-    suiFontComboBox1->setObjectName(QStringLiteral("suiFontComboBox1"));
+    fontBox_ = new QFontComboBox;
+    fontBox_->setObjectName(QStringLiteral("fontBox"));
     // A face the profile names may exist here only under a substitute (宋体), so the box
     // holds any name and the run looks it up.
-    suiFontComboBox1->setEditable(true);
-    suiFontComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    suiFontComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    suiFontComboBox1->setMinimumContentsLength(8);
-    addRow(QStringLiteral("内嵌的字体:"), suiFontComboBox1);
-    edtFontSize = spin("edtFontSize", defaults.FontSize);
-    addRow(QStringLiteral("字体大小:"), edtFontSize);
-    cbbHeightWidth = new QComboBox;
-    cbbHeightWidth->setObjectName(QStringLiteral("cbbHeightWidth"));
-    connect(cbbHeightWidth, &QComboBox::activated, this, &TMainWindow::PresetChosen);
-    addRow(QStringLiteral("纸张:"), cbbHeightWidth);
-    edtHeight = spin("edtHeight", defaults.PageHeight);
-    edtHeight->setEnabled(false);
-    addRow(QStringLiteral("高度:"), edtHeight);
-    edtWidth = spin("edtWidth", defaults.PageWidth);
-    edtWidth->setEnabled(false);
-    addRow(QStringLiteral("宽度:"), edtWidth);
+    fontBox_->setEditable(true);
+    fontBox_->setInsertPolicy(QComboBox::NoInsert);
+    fontBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fontBox_->setMinimumContentsLength(8);
+    addRow(QStringLiteral("内嵌的字体:"), fontBox_);
+    fontSizeEdit_ = spin("fontSizeEdit", defaults.FontSize);
+    addRow(QStringLiteral("字体大小:"), fontSizeEdit_);
+    presetBox_ = new QComboBox;
+    presetBox_->setObjectName(QStringLiteral("presetBox"));
+    connect(presetBox_, &QComboBox::activated, this, &TMainWindow::PresetChosen);
+    addRow(QStringLiteral("纸张:"), presetBox_);
+    pageHeightEdit_ = spin("pageHeightEdit", defaults.PageHeight);
+    pageHeightEdit_->setEnabled(false);
+    addRow(QStringLiteral("高度:"), pageHeightEdit_);
+    pageWidthEdit_ = spin("pageWidthEdit", defaults.PageWidth);
+    pageWidthEdit_->setEnabled(false);
+    addRow(QStringLiteral("宽度:"), pageWidthEdit_);
 
-    rbPortrait = new QRadioButton(QStringLiteral("纵向"));
-    rbPortrait->setObjectName(QStringLiteral("rbPortrait"));
-    rbPortrait->setChecked(true);
-    rbLandscape = new QRadioButton(QStringLiteral("横向"));
-    rbLandscape->setObjectName(QStringLiteral("rbLandscape"));
+    portraitRadio_ = new QRadioButton(QStringLiteral("纵向"));
+    portraitRadio_->setObjectName(QStringLiteral("portraitRadio"));
+    portraitRadio_->setChecked(true);
+    landscapeRadio_ = new QRadioButton(QStringLiteral("横向"));
+    landscapeRadio_->setObjectName(QStringLiteral("landscapeRadio"));
     auto* orientation = new QHBoxLayout;
-    orientation->addWidget(rbPortrait);
-    orientation->addWidget(rbLandscape);
+    orientation->addWidget(portraitRadio_);
+    orientation->addWidget(landscapeRadio_);
     orientation->addStretch();
     grid->addWidget(new QLabel(QStringLiteral("方向:")), row, 0);
     grid->addLayout(orientation, row++, 1);
-    edtLinespacing = spin("edtLinespacing", defaults.LineSpacing);
-    addRow(QStringLiteral("行间隔:"), edtLinespacing);
+    lineSpacingEdit_ = spin("lineSpacingEdit", defaults.LineSpacing);
+    addRow(QStringLiteral("行间隔:"), lineSpacingEdit_);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     return page;

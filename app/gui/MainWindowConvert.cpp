@@ -38,10 +38,10 @@ class TWindowProgress : public TProgress {
 }  // namespace
 
 void TMainWindow::Convert() {
-    if (running_ || lvSource->topLevelItemCount() == 0) return;
+    if (running_ || fileList_->topLevelItemCount() == 0) return;
     running_ = true;
-    batch_ = scbBatchDo->isChecked();
-    batchLeft_ = batch_ ? lvSource->topLevelItemCount() : 1;
+    batch_ = batchCheck_->isChecked();
+    batchLeft_ = batch_ ? fileList_->topLevelItemCount() : 1;
     UpdateBusyState();
     StartConversion();
 }
@@ -56,28 +56,28 @@ void TMainWindow::ConvertOneFile() {
 }
 
 void TMainWindow::StartConversion() {
-    lblHint->setText(QStringLiteral("提示信息:"));
-    RzProgressStatus1->setValue(0);
-    RzProgressStatus1->show();
+    hintLabel_->setText(QStringLiteral("提示信息:"));
+    progressBar_->setValue(0);
+    progressBar_->show();
 
     job_ = profileSettings_;
-    job_.English = ckbxIsEnglish->isChecked();
-    job_.InputFile = Utf8(suiEditInputFile->text());
-    job_.OutputFile = Utf8(suiEditOutputFile->text());
-    job_.FontName = Utf8(suiFontComboBox1->currentText());
-    job_.Author = Utf8(suiEditAuthor->text());
-    job_.Title = Utf8(suiEditTitle->text());
-    job_.PageHeight = edtHeight->value();
-    job_.PageWidth = edtWidth->value();
-    job_.FontSize = edtFontSize->value();
-    job_.LineSpacing = edtLinespacing->value();
+    job_.English = englishBookCheck_->isChecked();
+    job_.InputFile = Utf8(inputFileEdit_->text());
+    job_.OutputFile = Utf8(outputFileEdit_->text());
+    job_.FontName = Utf8(fontBox_->currentText());
+    job_.Author = Utf8(authorEdit_->text());
+    job_.Title = Utf8(titleEdit_->text());
+    job_.PageHeight = pageHeightEdit_->value();
+    job_.PageWidth = pageWidthEdit_->value();
+    job_.FontSize = fontSizeEdit_->value();
+    job_.LineSpacing = lineSpacingEdit_->value();
 
     // The profiles name output folders such as "ebook" that a new user does not have yet.
     std::filesystem::path output(job_.OutputFile);
     std::error_code ec;
     if (output.has_parent_path()) std::filesystem::create_directories(output.parent_path(), ec);
 
-    progress_ = std::make_unique<TWindowProgress>(RzProgressStatus1);
+    progress_ = std::make_unique<TWindowProgress>(progressBar_);
     result_ = TConvertResult{};
     // The run sees only its own copies and the result slot; the window reads the result
     // once the thread has finished.
@@ -102,36 +102,36 @@ void TMainWindow::ConversionDone() {
     worker_->wait();
     worker_.reset();
     progress_.reset();
-    RzProgressStatus1->setValue(0);
-    RzProgressStatus1->hide();
+    progressBar_->setValue(0);
+    progressBar_->hide();
 
     QString name = QFileInfo(Utf8(job_.InputFile)).fileName();
     QString message = Utf8(result_.Message);
     bool ok = result_.Ok;
     if (ok) {
-        lblHint->setText(QStringLiteral("提示信息:文件%1转换完成").arg(name));
-        lblHint->setToolTip(QString());
+        hintLabel_->setText(QStringLiteral("提示信息:文件%1转换完成").arg(name));
+        hintLabel_->setToolTip(QString());
         // A face that is not installed: the book converted, but not in the chosen face.
         for (const std::string& w : result_.Warnings) {
-            lblHint->setText(QStringLiteral("提示信息:文件%1转换完成; %2").arg(name, Utf8(w)));
-            lblHint->setToolTip(Utf8(w));
+            hintLabel_->setText(QStringLiteral("提示信息:文件%1转换完成; %2").arg(name, Utf8(w)));
+            hintLabel_->setToolTip(Utf8(w));
         }
     } else {
-        lblHint->setText(QStringLiteral("提示信息:文件%1转换失败: %2").arg(name, message));
-        lblHint->setToolTip(message);
+        hintLabel_->setText(QStringLiteral("提示信息:文件%1转换失败: %2").arg(name, message));
+        hintLabel_->setToolTip(message);
     }
     emit FileConverted(ok, message);
 
     // A batch stops at a file that failed and leaves it, and the files after it, listed.
     if (ok && batch_) {
-        std::unique_ptr<QTreeWidgetItem> done(lvSource->takeTopLevelItem(0));
+        std::unique_ptr<QTreeWidgetItem> done(fileList_->takeTopLevelItem(0));
         done.reset();
         DescribeFirstFile();
-        if (--batchLeft_ > 0 && lvSource->topLevelItemCount() > 0) {
+        if (--batchLeft_ > 0 && fileList_->topLevelItemCount() > 0) {
             StartConversion();
             return;
         }
-        scbBatchDo->setChecked(false);
+        batchCheck_->setChecked(false);
     }
     running_ = false;
     batch_ = false;

@@ -62,7 +62,7 @@ void TMainWindow::AddDroppedFiles(const QStringList& paths) {
         QString name = info.fileName();
         qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         if (dot < 0 || name.mid(dot).toLower() != QLatin1String(".txt") || info.isDir()) continue;
-        lvSource->addTopLevelItem(
+        fileList_->addTopLevelItem(
             new QTreeWidgetItem(QStringList{name, info.absolutePath() + QLatin1Char('/')}));
     }
     DescribeFirstFile();
@@ -70,26 +70,26 @@ void TMainWindow::AddDroppedFiles(const QStringList& paths) {
 
 // Always describes the first file of the list, whatever is selected.
 void TMainWindow::DescribeFirstFile() {
-    int count = lvSource->topLevelItemCount();
+    int count = fileList_->topLevelItemCount();
     if (count == 0) {
-        lblHint->setText(QStringLiteral("提示信息:无文件"));
-        suiEditInputFile->clear();
-        suiEditOutputFile->clear();
-        rzpgcntrlPDFConfig->hide();
+        hintLabel_->setText(QStringLiteral("提示信息:无文件"));
+        inputFileEdit_->clear();
+        outputFileEdit_->clear();
+        settingsTabs_->hide();
     } else {
-        QTreeWidgetItem* first = lvSource->topLevelItem(0);
-        lblHint->setText(QStringLiteral("提示信息:%1个文件").arg(count));
-        suiEditInputFile->setText(first->text(1) + first->text(0));
-        suiEditOutputFile->setText(suiEditOutDir->text() + QLatin1Char('/') + first->text(0) +
-                                   QStringLiteral(".pdf"));
-        rzpgcntrlPDFConfig->show();
+        QTreeWidgetItem* first = fileList_->topLevelItem(0);
+        hintLabel_->setText(QStringLiteral("提示信息:%1个文件").arg(count));
+        inputFileEdit_->setText(first->text(1) + first->text(0));
+        outputFileEdit_->setText(outputFolderEdit_->text() + QLatin1Char('/') + first->text(0) +
+                                 QStringLiteral(".pdf"));
+        settingsTabs_->show();
     }
     UpdateBusyState();
 }
 
 QTreeWidgetItem* TMainWindow::SelectedItem() const {
-    for (int i = 0; i < lvSource->topLevelItemCount(); ++i)
-        if (lvSource->topLevelItem(i)->isSelected()) return lvSource->topLevelItem(i);
+    for (int i = 0; i < fileList_->topLevelItemCount(); ++i)
+        if (fileList_->topLevelItem(i)->isSelected()) return fileList_->topLevelItem(i);
     return nullptr;
 }
 
@@ -97,13 +97,13 @@ void TMainWindow::MoveSelected(int delta) {
     if (running_) return;
     QTreeWidgetItem* item = SelectedItem();
     if (!item) return;
-    int from = lvSource->indexOfTopLevelItem(item), to = from + delta;
-    if (to < 0 || to >= lvSource->topLevelItemCount()) return;
-    lvSource->takeTopLevelItem(from);
-    lvSource->insertTopLevelItem(to, item);
+    int from = fileList_->indexOfTopLevelItem(item), to = from + delta;
+    if (to < 0 || to >= fileList_->topLevelItemCount()) return;
+    fileList_->takeTopLevelItem(from);
+    fileList_->insertTopLevelItem(to, item);
     item->setSelected(true);
-    lvSource->setFocus();
-    lvSource->scrollToItem(item);
+    fileList_->setFocus();
+    fileList_->scrollToItem(item);
     DescribeFirstFile();
 }
 
@@ -113,20 +113,21 @@ void TMainWindow::MoveDown() { MoveSelected(+1); }
 
 void TMainWindow::RemoveSelected() {
     if (running_) return;
-    for (int i = lvSource->topLevelItemCount() - 1; i >= 0; --i)
-        if (lvSource->topLevelItem(i)->isSelected())
-            std::unique_ptr<QTreeWidgetItem> removed(lvSource->takeTopLevelItem(i));
+    for (int i = fileList_->topLevelItemCount() - 1; i >= 0; --i)
+        if (fileList_->topLevelItem(i)->isSelected())
+            std::unique_ptr<QTreeWidgetItem> removed(fileList_->takeTopLevelItem(i));
     DescribeFirstFile();
 }
 
 void TMainWindow::ClearList() {
     if (running_) return;
-    lvSource->clear();
+    fileList_->clear();
     DescribeFirstFile();
 }
 
 void TMainWindow::UpdateBusyState() {
     bool idle = !running_;
-    btnConvert->setEnabled(idle && lvSource->topLevelItemCount() > 0);
-    for (QAction* a : {actMoveUp, actMoveDown, actDelSelect, actClear}) a->setEnabled(idle);
+    convertButton_->setEnabled(idle && fileList_->topLevelItemCount() > 0);
+    for (QAction* a : {moveUpAction_, moveDownAction_, removeSelectedAction_, clearListAction_})
+        a->setEnabled(idle);
 }

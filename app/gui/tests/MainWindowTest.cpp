@@ -121,31 +121,31 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.ShownErrors(), QStringList());
         QCOMPARE(form.size(), QSize(754, 571));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(!Control<QLabel>(form, "ImageMain")->pixmap().isNull());
-        QCOMPARE(Control<QLabel>(form, "ImageMain")->pixmap().size(), QSize(754, 571));
+        QVERIFY(!Control<QLabel>(form, "background")->pixmap().isNull());
+        QCOMPARE(Control<QLabel>(form, "background")->pixmap().size(), QSize(754, 571));
 
-        auto* profiles = Control<QComboBox>(form, "cbbProfile");
+        auto* profiles = Control<QComboBox>(form, "profileBox");
         QCOMPARE(profiles->count(), 3);
         QCOMPARE(profiles->currentText(), QString("default"));
-        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), out_);
-        auto* presets = Control<QComboBox>(form, "cbbHeightWidth");
+        QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), out_);
+        auto* presets = Control<QComboBox>(form, "presetBox");
         QCOMPARE(presets->count(), 3);
         QCOMPARE(presets->currentText(), QString("Medium"));
-        QCOMPARE(Control<QSpinBox>(form, "edtHeight")->value(), 400);
-        QCOMPARE(Control<QSpinBox>(form, "edtWidth")->value(), 300);
-        QVERIFY(!Control<QSpinBox>(form, "edtHeight")->isEnabled());
-        QCOMPARE(Control<QSpinBox>(form, "edtFontSize")->value(), 20);
-        QCOMPARE(Control<QFontComboBox>(form, "suiFontComboBox1")->currentText(), QString("宋体"));
-        QCOMPARE(Control<QLabel>(form, "lblHelp")->text(),
+        QCOMPARE(Control<QSpinBox>(form, "pageHeightEdit")->value(), 400);
+        QCOMPARE(Control<QSpinBox>(form, "pageWidthEdit")->value(), 300);
+        QVERIFY(!Control<QSpinBox>(form, "pageHeightEdit")->isEnabled());
+        QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 20);
+        QCOMPARE(Control<QFontComboBox>(form, "fontBox")->currentText(), QString("宋体"));
+        QCOMPARE(Control<QLabel>(form, "helpLabel")->text(),
                  QString("第一行\n第二行\n使用说明3\n使用说明4\n使用说明5\n"));
         QCOMPARE(form.NewsAddress(), QUrl("qrc:/FOLIMER_DLLRC_Kestovar/HTML/index_htm"));
         // The fonts folder: the font is registered, the README is not.
         QCOMPARE(form.RegisteredFonts().size(), size_t(1));
         QVERIFY(QString::fromStdString(form.RegisteredFonts()[0]).endsWith("fonts/Extra.ttf"));
 
-        QVERIFY(!Control<QTabWidget>(form, "rzpgcntrlPDFConfig")->isVisibleTo(&form));
-        QVERIFY(!Control<QPushButton>(form, "btnConvert")->isEnabled());
-        QCOMPARE(Control<QLabel>(form, "lbVersion")->text(),
+        QVERIFY(!Control<QTabWidget>(form, "settingsTabs")->isVisibleTo(&form));
+        QVERIFY(!Control<QPushButton>(form, "convertButton")->isEnabled());
+        QCOMPARE(Control<QLabel>(form, "versionLabel")->text(),
                  QString("FOLIMER V8.88 20100310 by kestovar"));
     }
 
@@ -154,9 +154,9 @@ class MainWindowTest : public QObject {
         TMainWindow form(program_);
         QCOMPARE(form.ShownErrors().size(), 1);
         QVERIFY(form.ShownErrors()[0].contains("MyPng"));
-        QVERIFY(!Control<QLabel>(form, "ImageMain")->pixmap().isNull());
-        QCOMPARE(Control<QComboBox>(form, "cbbProfile")->currentText(), QString("default"));
-        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), out_);
+        QVERIFY(!Control<QLabel>(form, "background")->pixmap().isNull());
+        QCOMPARE(Control<QComboBox>(form, "profileBox")->currentText(), QString("default"));
+        QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), out_);
         QCOMPARE(form.RegisteredFonts().size(), size_t(1));
         QVERIFY(form.NewsAddress().isValid());
     }
@@ -165,12 +165,12 @@ class MainWindowTest : public QObject {
         MakeProgramFolder(true);
         TMainWindow form(program_);
         form.show();
-        auto* tabs = Control<QTabWidget>(form, "rzpgcntrlPDFConfig");
+        auto* tabs = Control<QTabWidget>(form, "settingsTabs");
         QCOMPARE(tabs->tabText(0), QString("PDF设置"));
         QCOMPARE(tabs->tabText(1), QString("最新消息"));
         tabs->show();
         tabs->setCurrentIndex(1);
-        auto* browser = Control<QTextBrowser>(form, "WebBrowserNews");
+        auto* browser = Control<QTextBrowser>(form, "newsBrowser");
         QVERIFY(browser->isVisible());
         QVERIFY(browser->toPlainText().contains("folimer 最新消息"));
     }
@@ -179,8 +179,8 @@ class MainWindowTest : public QObject {
     // itself.
     void dragging_data() {
         QTest::addColumn<QString>("handle");
-        QTest::newRow("background") << "ImageMain";
-        QTest::newRow("icon") << "imgIcon";
+        QTest::newRow("background") << "background";
+        QTest::newRow("icon") << "icon";
     }
 
     void dragging() {
@@ -192,7 +192,7 @@ class MainWindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* grip = Control<QLabel>(form, handle.toLatin1().constData());
         // A point of the grip that no other control covers.
-        const QPoint start = handle == "ImageMain" ? QPoint(600, 15) : QPoint(10, 10);
+        const QPoint start = handle == "background" ? QPoint(600, 15) : QPoint(10, 10);
         const QPoint before = form.pos();
         QTest::mousePress(grip, Qt::LeftButton, {}, start);
         QTest::mouseMove(grip, start + QPoint(40, 30));
@@ -204,10 +204,10 @@ class MainWindowTest : public QObject {
         MakeProgramFolder(true);
         TMainWindow form(program_);
         QVERIFY(DropFiles(form, {books_ + "A.TXT", books_ + "b.txt", books_ + "c.doc"}));
-        auto* list = Control<QTreeWidget>(form, "lvSource");
+        auto* list = Control<QTreeWidget>(form, "fileList");
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt"}));
         QCOMPARE(list->topLevelItem(0)->text(1), books_);
-        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:2个文件"));
+        QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:2个文件"));
         // The same file may be listed twice; a folder is no book.
         QDir().mkpath(books_ + "folder.txt");
         QVERIFY(DropFiles(form, {books_ + "b.txt", books_ + "folder.txt"}));
@@ -218,12 +218,12 @@ class MainWindowTest : public QObject {
         MakeProgramFolder(true);
         TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
-        auto* hint = Control<QLabel>(form, "lblHint");
-        auto* input = Control<QLineEdit>(form, "suiEditInputFile");
-        auto* output = Control<QLineEdit>(form, "suiEditOutputFile");
-        auto* tabs = Control<QTabWidget>(form, "rzpgcntrlPDFConfig");
-        auto* convert = Control<QPushButton>(form, "btnConvert");
-        auto* list = Control<QTreeWidget>(form, "lvSource");
+        auto* hint = Control<QLabel>(form, "hintLabel");
+        auto* input = Control<QLineEdit>(form, "inputFileEdit");
+        auto* output = Control<QLineEdit>(form, "outputFileEdit");
+        auto* tabs = Control<QTabWidget>(form, "settingsTabs");
+        auto* convert = Control<QPushButton>(form, "convertButton");
+        auto* list = Control<QTreeWidget>(form, "fileList");
         QCOMPARE(hint->text(), QString("提示信息:3个文件"));
         QCOMPARE(input->text(), books_ + "A.TXT");
         QCOMPARE(output->text(), out_ + "/A.TXT.pdf");
@@ -235,11 +235,11 @@ class MainWindowTest : public QObject {
         QCOMPARE(input->text(), books_ + "A.TXT");
 
         // Deleting the last item, through the pop-up menu's action.
-        Control<QAction>(form, "actDelSelect")->trigger();
+        Control<QAction>(form, "removeSelectedAction")->trigger();
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt"}));
         QCOMPARE(hint->text(), QString("提示信息:2个文件"));
 
-        Control<QAction>(form, "actClear")->trigger();
+        Control<QAction>(form, "clearListAction")->trigger();
         QCOMPARE(hint->text(), QString("提示信息:无文件"));
         QCOMPARE(input->text(), QString());
         QCOMPARE(output->text(), QString());
@@ -252,16 +252,16 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<int>("selectedAfter");
-        QTest::newRow("first up") << 0 << "actMoveUp" << QStringList{"A.TXT", "b.txt", "c.txt"}
+        QTest::newRow("first up") << 0 << "moveUpAction" << QStringList{"A.TXT", "b.txt", "c.txt"}
                                   << 0;
         QTest::newRow("last down")
-            << 2 << "actMoveDown" << QStringList{"A.TXT", "b.txt", "c.txt"} << 2;
+            << 2 << "moveDownAction" << QStringList{"A.TXT", "b.txt", "c.txt"} << 2;
         QTest::newRow("second up")
-            << 1 << "actMoveUp" << QStringList{"b.txt", "A.TXT", "c.txt"} << 0;
+            << 1 << "moveUpAction" << QStringList{"b.txt", "A.TXT", "c.txt"} << 0;
         QTest::newRow("first down")
-            << 0 << "actMoveDown" << QStringList{"b.txt", "A.TXT", "c.txt"} << 1;
+            << 0 << "moveDownAction" << QStringList{"b.txt", "A.TXT", "c.txt"} << 1;
         QTest::newRow("none selected")
-            << -1 << "actMoveDown" << QStringList{"A.TXT", "b.txt", "c.txt"} << -1;
+            << -1 << "moveDownAction" << QStringList{"A.TXT", "b.txt", "c.txt"} << -1;
     }
 
     void moving() {
@@ -272,11 +272,11 @@ class MainWindowTest : public QObject {
         MakeProgramFolder(true);
         TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
-        auto* list = Control<QTreeWidget>(form, "lvSource");
+        auto* list = Control<QTreeWidget>(form, "fileList");
         if (selected >= 0) list->topLevelItem(selected)->setSelected(true);
         Control<QAction>(form, action.toLatin1().constData())->trigger();
         QCOMPARE(Captions(list), order);
-        QCOMPARE(Control<QLineEdit>(form, "suiEditInputFile")->text(), books_ + order[0]);
+        QCOMPARE(Control<QLineEdit>(form, "inputFileEdit")->text(), books_ + order[0]);
         QList<QTreeWidgetItem*> chosen = list->selectedItems();
         QCOMPARE(chosen.size(), selectedAfter >= 0 ? 1 : 0);
         if (selectedAfter >= 0) QCOMPARE(list->indexOfTopLevelItem(chosen[0]), selectedAfter);
@@ -286,11 +286,11 @@ class MainWindowTest : public QObject {
         MakeProgramFolder(true);
         TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
-        auto* batch = Control<QCheckBox>(form, "scbBatchDo");
+        auto* batch = Control<QCheckBox>(form, "batchCheck");
         batch->setChecked(true);
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
         QSignalSpy files(&form, &TMainWindow::FileConverted);
-        Control<QPushButton>(form, "btnConvert")->click();
+        Control<QPushButton>(form, "convertButton")->click();
         QVERIFY(form.Running());
         QVERIFY(finished.wait(120000));
         QCOMPARE(files.size(), 3);
@@ -300,11 +300,11 @@ class MainWindowTest : public QObject {
             QVERIFY2(pdf.open(QIODevice::ReadOnly), name);
             QVERIFY(pdf.read(5) == "%PDF-");
         }
-        QCOMPARE(Control<QTreeWidget>(form, "lvSource")->topLevelItemCount(), 0);
+        QCOMPARE(Control<QTreeWidget>(form, "fileList")->topLevelItemCount(), 0);
         QVERIFY(!batch->isChecked());
         QVERIFY(!form.Running());
-        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:无文件"));
-        QVERIFY(!Control<QProgressBar>(form, "RzProgressStatus1")->isVisibleTo(&form));
+        QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:无文件"));
+        QVERIFY(!Control<QProgressBar>(form, "progressBar")->isVisibleTo(&form));
     }
 
     void oneConversionNamesTheFileItConverted() {
@@ -312,11 +312,11 @@ class MainWindowTest : public QObject {
         TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
-        Control<QPushButton>(form, "btnConvert")->click();
+        Control<QPushButton>(form, "convertButton")->click();
         QVERIFY(finished.wait(120000));
-        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:文件A.TXT转换完成"));
+        QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:文件A.TXT转换完成"));
         QVERIFY(QFile::exists(out_ + "/A.TXT.pdf"));
-        QCOMPARE(Control<QTreeWidget>(form, "lvSource")->topLevelItemCount(), 3);
+        QCOMPARE(Control<QTreeWidget>(form, "fileList")->topLevelItemCount(), 3);
     }
 
     // A batch stops at a file that fails and keeps it and the files after it listed; the
@@ -326,13 +326,13 @@ class MainWindowTest : public QObject {
         TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
         QVERIFY(QFile::remove(books_ + "b.txt"));
-        auto* batch = Control<QCheckBox>(form, "scbBatchDo");
+        auto* batch = Control<QCheckBox>(form, "batchCheck");
         batch->setChecked(true);
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
-        Control<QPushButton>(form, "btnConvert")->click();
+        Control<QPushButton>(form, "convertButton")->click();
         QVERIFY(finished.wait(120000));
-        QCOMPARE(Captions(Control<QTreeWidget>(form, "lvSource")), (QStringList{"b.txt", "c.txt"}));
-        QString hint = Control<QLabel>(form, "lblHint")->text();
+        QCOMPARE(Captions(Control<QTreeWidget>(form, "fileList")), (QStringList{"b.txt", "c.txt"}));
+        QString hint = Control<QLabel>(form, "hintLabel")->text();
         const QString prefix = "提示信息:文件b.txt转换失败: ";
         QVERIFY2(hint.startsWith(prefix) && hint.size() > prefix.size(), qPrintable(hint));
         QVERIFY(!hint.contains("转换完成"));
@@ -340,7 +340,7 @@ class MainWindowTest : public QObject {
         QVERIFY(!QFile::exists(out_ + "/c.txt.pdf"));
         QVERIFY(batch->isChecked());
         QVERIFY(!form.Running());
-        QVERIFY(Control<QPushButton>(form, "btnConvert")->isEnabled());
+        QVERIFY(Control<QPushButton>(form, "convertButton")->isEnabled());
     }
 
     // While a run goes on, Convert, drops and the list actions start nothing and change
@@ -361,8 +361,8 @@ class MainWindowTest : public QObject {
         });
         form.AddDroppedFiles(ThreeBooks());
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
-        auto* convert = Control<QPushButton>(form, "btnConvert");
-        auto* list = Control<QTreeWidget>(form, "lvSource");
+        auto* convert = Control<QPushButton>(form, "convertButton");
+        auto* list = Control<QTreeWidget>(form, "fileList");
         convert->click();
         QVERIFY(started.tryAcquire(1, 60000));
         QVERIFY(form.Running());
@@ -370,25 +370,26 @@ class MainWindowTest : public QObject {
 
         form.Convert();
         form.ConvertOneFile();
-        Control<QCheckBox>(form, "scbBatchDo")->setChecked(true);
+        Control<QCheckBox>(form, "batchCheck")->setChecked(true);
         form.Convert();
         QVERIFY(!DropFiles(form, {books_ + "b.txt"}));
         form.AddDroppedFiles({books_ + "b.txt"});
         list->topLevelItem(1)->setSelected(true);
-        for (const char* action : {"actMoveUp", "actMoveDown", "actDelSelect", "actClear"})
+        for (const char* action :
+             {"moveUpAction", "moveDownAction", "removeSelectedAction", "clearListAction"})
             Control<QAction>(form, action)->trigger();
         form.MoveUp();
         form.RemoveSelected();
         form.ClearList();
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt", "c.txt"}));
-        QTRY_COMPARE(Control<QProgressBar>(form, "RzProgressStatus1")->value(), 40);
+        QTRY_COMPARE(Control<QProgressBar>(form, "progressBar")->value(), 40);
 
         release.release();
         QVERIFY(finished.wait(60000));
         QCOMPARE(runs.load(), 1);
         QCOMPARE(finished.size(), 1);
         QVERIFY(!started.tryAcquire());
-        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:文件A.TXT转换完成"));
+        QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:文件A.TXT转换完成"));
         QCOMPARE(list->topLevelItemCount(), 3);
         QVERIFY(convert->isEnabled());
     }
@@ -396,9 +397,9 @@ class MainWindowTest : public QObject {
     void profilesAndPresets() {
         MakeProgramFolder(true);
         TMainWindow form(program_);
-        auto* presets = Control<QComboBox>(form, "cbbHeightWidth");
-        auto* height = Control<QSpinBox>(form, "edtHeight");
-        auto* width = Control<QSpinBox>(form, "edtWidth");
+        auto* presets = Control<QComboBox>(form, "presetBox");
+        auto* height = Control<QSpinBox>(form, "pageHeightEdit");
+        auto* width = Control<QSpinBox>(form, "pageWidthEdit");
         presets->setCurrentIndex(2);
         form.PresetChosen();
         QCOMPARE(height->value(), 500);
@@ -409,23 +410,23 @@ class MainWindowTest : public QObject {
         QCOMPARE(height->value(), 300);
         QVERIFY(!height->isEnabled() && !width->isEnabled());
 
-        auto* profiles = Control<QComboBox>(form, "cbbProfile");
+        auto* profiles = Control<QComboBox>(form, "profileBox");
         profiles->setCurrentIndex(profiles->findText("other"));
         form.ProfileChosen();
-        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), QString("elsewhere"));
-        QVERIFY(Control<QCheckBox>(form, "ckbxIsEnglish")->isChecked());
+        QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), QString("elsewhere"));
+        QVERIFY(Control<QCheckBox>(form, "englishBookCheck")->isChecked());
         QCOMPARE(presets->count(), 1);
         QCOMPARE(height->value(), 1024);
         QCOMPARE(width->value(), 768);
-        QCOMPARE(Control<QSpinBox>(form, "edtFontSize")->value(), 12);
+        QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 12);
         QVERIFY(!height->isEnabled());  // loading leaves the lock as it was
 
         // A bad Boolean stops the loading: the output folder changed, the font size did not.
         profiles->setCurrentIndex(profiles->findText("broken"));
         form.ProfileChosen();
         QCOMPARE(form.ShownErrors(), QStringList{"'maybe' is not a valid boolean value"});
-        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), QString("broken-out"));
-        QCOMPARE(Control<QSpinBox>(form, "edtFontSize")->value(), 12);
+        QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), QString("broken-out"));
+        QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 12);
     }
 
     // The output folder and the profile go to the opener as one argument each, whatever
@@ -441,12 +442,12 @@ class MainWindowTest : public QObject {
             opened << QString::fromStdString(path);
             return true;
         });
-        auto* profiles = Control<QComboBox>(form, "cbbProfile");
+        auto* profiles = Control<QComboBox>(form, "profileBox");
         profiles->setCurrentIndex(profiles->findText(odd));
         QVERIFY(profiles->currentIndex() >= 0);
         form.ProfileChosen();
-        Control<QPushButton>(form, "btnOpenOutDir")->click();
-        Control<QPushButton>(form, "suiImageButton3")->click();
+        Control<QPushButton>(form, "openOutputFolderButton")->click();
+        Control<QPushButton>(form, "editProfileButton")->click();
         QCOMPARE(opened, (QStringList{odd, program_ + "setting/" + odd + ".ini"}));
     }
 };
