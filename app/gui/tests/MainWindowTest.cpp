@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -147,6 +148,20 @@ class MainWindowTest : public QObject {
         QVERIFY(!Control<QPushButton>(form, "convertButton")->isEnabled());
         QCOMPARE(Control<QLabel>(form, "versionLabel")->text(),
                  QString("FOLIMER V8.88 20100310 by kestovar"));
+    }
+
+    // The style sheet picks controls by object name; a control renamed without its rule
+    // silently loses its look.
+    void styleSheetNamesExistingControls() {
+        MakeProgramFolder(true);
+        TMainWindow form(program_);
+        static const QRegularExpression selector(QStringLiteral("#([A-Za-z_]\\w*)\\s*\\{"));
+        QStringList names;
+        for (auto it = selector.globalMatch(form.styleSheet()); it.hasNext();)
+            names << it.next().captured(1);
+        QVERIFY(!names.isEmpty());
+        for (const QString& name : names)
+            QVERIFY2(form.findChild<QWidget*>(name), qPrintable(name));
     }
 
     void missingResourceFileStillStartsUp() {
