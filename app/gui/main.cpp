@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "UnitMain.h"
+#include "MainWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -22,15 +22,15 @@ int main(int argc, char** argv) {
                                  QStringLiteral("[files...]"));
     parser.process(app);
 
-    TForm1 form;
+    TMainWindow window;
     if (!parser.positionalArguments().isEmpty())
-        form.DropFileTarget1Drop(parser.positionalArguments());
-    form.show();
+        window.AddDroppedFiles(parser.positionalArguments());
+    window.show();
 
     if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);
-        QTimer::singleShot(0, &form, [&form, file] {
-            int status = form.grab().save(file, "PNG") ? 0 : 1;
+        QTimer::singleShot(0, &window, [&window, file] {
+            int status = window.grab().save(file, "PNG") ? 0 : 1;
             if (status) std::fprintf(stderr, "folimer: cannot write %s\n", qPrintable(file));
             QCoreApplication::exit(status);
         });

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -30,7 +31,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "UnitMain.h"
+#include "MainWindow.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void WriteText(const QString& path, const QByteArray& bytes) {
 }
 
 // Sends a drop of the files to the window as the desktop would: enter, then drop.
-bool DropFiles(TForm1& form, const QStringList& paths) {
+bool DropFiles(TMainWindow& form, const QStringList& paths) {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
@@ -70,45 +71,45 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> FDir;
-    QString FProgram, FBooks, FOut;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString program_, books_, out_;
 
-    QString Path(const QString& relative) const { return FDir->filePath(relative); }
+    QString Path(const QString& relative) const { return dir_->filePath(relative); }
 
     // A program folder with two profiles and the resource file, and three books.
     void MakeProgramFolder(bool withResourceFile) {
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(FDir->isValid());
-        FProgram = Path("program/");
-        FBooks = Path("books/");
-        FOut = Path("out");
-        WriteText(FProgram + "setting/default.ini",
-                  "[Settings]\nOutputDir=" + FOut.toUtf8() +
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        program_ = Path("program/");
+        books_ = Path("books/");
+        out_ = Path("out");
+        WriteText(program_ + "setting/default.ini",
+                  "[Settings]\nOutputDir=" + out_.toUtf8() +
                       "\ndeviceIndex=1\nFontName=宋体\nFontSize=20\n"
                       "[DeviceHeightWidth]\nSmall=300*200\nMedium=400*300\n自定义=500*400\n"
                       "[Help]\nHelp1=第一行\nHelp2=第二行\n");
-        WriteText(FProgram + "setting/other.ini",
+        WriteText(program_ + "setting/other.ini",
                   "[Settings]\nOutputDir=elsewhere\nisEnglishBook=True\nFontSize=12\n"
                   "[DeviceHeightWidth]\nOnly=1024*768\n");
-        WriteText(FProgram + "setting/broken.ini",
+        WriteText(program_ + "setting/broken.ini",
                   "[Settings]\nOutputDir=broken-out\nisEnglishBook=maybe\nFontSize=99\n");
-        WriteText(FProgram + "fonts/README", "not a font");
+        WriteText(program_ + "fonts/README", "not a font");
         QVERIFY(QFile::copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                            FProgram + "fonts/Extra.ttf"));
+                            program_ + "fonts/Extra.ttf"));
         if (withResourceFile)
-            QVERIFY(QFile::copy(FOLIMER_RESOURCE_FILE, FProgram + "FOLIMER_DLLRC_Kestovar.rcc"));
-        WriteText(FBooks + "A.TXT", "第一本书\n第二行\n");
-        WriteText(FBooks + "b.txt", "第二本书\n");
-        WriteText(FBooks + "c.txt", "第三本书\n");
-        WriteText(FBooks + "c.doc", "not a text book");
+            QVERIFY(QFile::copy(FOLIMER_RESOURCE_FILE, program_ + "FOLIMER_DLLRC_Kestovar.rcc"));
+        WriteText(books_ + "A.TXT", "第一本书\n第二行\n");
+        WriteText(books_ + "b.txt", "第二本书\n");
+        WriteText(books_ + "c.txt", "第三本书\n");
+        WriteText(books_ + "c.doc", "not a text book");
     }
 
     QStringList ThreeBooks() const {
-        return {FBooks + "A.TXT", FBooks + "b.txt", FBooks + "c.txt"};
+        return {books_ + "A.TXT", books_ + "b.txt", books_ + "c.txt"};
     }
 
     template <typename T>
-    static T* Control(TForm1& form, const char* name) {
+    static T* Control(TMainWindow& form, const char* name) {
         T* c = form.findChild<T*>(QString::fromLatin1(name));
         if (!c) qFatal("no control %s", name);
         return c;
@@ -117,60 +118,74 @@ class MainWindowTest : public QObject {
   private slots:
     void startUpLoadsTheDefaultProfile() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(program_);
         QCOMPARE(form.ShownErrors(), QStringList());
         QCOMPARE(form.size(), QSize(754, 571));
         QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(!Control<QLabel>(form, "ImageMain")->pixmap().isNull());
-        QCOMPARE(Control<QLabel>(form, "ImageMain")->pixmap().size(), QSize(754, 571));
+        QVERIFY(!Control<QLabel>(form, "background")->pixmap().isNull());
+        QCOMPARE(Control<QLabel>(form, "background")->pixmap().size(), QSize(754, 571));
 
-        auto* profiles = Control<QComboBox>(form, "cbbProfile");
+        auto* profiles = Control<QComboBox>(form, "profileBox");
         QCOMPARE(profiles->count(), 3);
         QCOMPARE(profiles->currentText(), QString("default"));
-        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), FOut);
-        auto* presets = Control<QComboBox>(form, "cbbHeightWidth");
+        QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), out_);
+        auto* presets = Control<QComboBox>(form, "presetBox");
         QCOMPARE(presets->count(), 3);
         QCOMPARE(presets->currentText(), QString("Medium"));
-        QCOMPARE(Control<QSpinBox>(form, "edtHeight")->value(), 400);
-        QCOMPARE(Control<QSpinBox>(form, "edtWidth")->value(), 300);
-        QVERIFY(!Control<QSpinBox>(form, "edtHeight")->isEnabled());
-        QCOMPARE(Control<QSpinBox>(form, "edtFontSize")->value(), 20);
-        QCOMPARE(Control<QFontComboBox>(form, "suiFontComboBox1")->currentText(), QString("宋体"));
-        QCOMPARE(Control<QLabel>(form, "lblHelp")->text(),
+        QCOMPARE(Control<QSpinBox>(form, "pageHeightEdit")->value(), 400);
+        QCOMPARE(Control<QSpinBox>(form, "pageWidthEdit")->value(), 300);
+        QVERIFY(!Control<QSpinBox>(form, "pageHeightEdit")->isEnabled());
+        QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 20);
+        QCOMPARE(Control<QFontComboBox>(form, "fontBox")->currentText(), QString("宋体"));
+        QCOMPARE(Control<QLabel>(form, "helpLabel")->text(),
                  QString("第一行\n第二行\n使用说明3\n使用说明4\n使用说明5\n"));
         QCOMPARE(form.NewsAddress(), QUrl("qrc:/FOLIMER_DLLRC_Kestovar/HTML/index_htm"));
         // The fonts folder: the font is registered, the README is not.
         QCOMPARE(form.RegisteredFonts().size(), size_t(1));
         QVERIFY(QString::fromStdString(form.RegisteredFonts()[0]).endsWith("fonts/Extra.ttf"));
 
-        QVERIFY(!Control<QTabWidget>(form, "rzpgcntrlPDFConfig")->isVisibleTo(&form));
-        QVERIFY(!Control<QPushButton>(form, "btnConvert")->isEnabled());
-        QCOMPARE(Control<QLabel>(form, "lbVersion")->text(),
+        QVERIFY(!Control<QTabWidget>(form, "settingsTabs")->isVisibleTo(&form));
+        QVERIFY(!Control<QPushButton>(form, "convertButton")->isEnabled());
+        QCOMPARE(Control<QLabel>(form, "versionLabel")->text(),
                  QString("FOLIMER V8.88 20100310 by kestovar"));
+    }
+
+    // The style sheet picks controls by object name; a control renamed without its rule
+    // silently loses its look.
+    void styleSheetNamesExistingControls() {
+        MakeProgramFolder(true);
+        TMainWindow form(program_);
+        static const QRegularExpression selector(QStringLiteral("#([A-Za-z_]\\w*)\\s*\\{"));
+        QStringList names;
+        for (auto it = selector.globalMatch(form.styleSheet()); it.hasNext();)
+            names << it.next().captured(1);
+        QVERIFY(!names.isEmpty());
+        for (const QString& name : names)
+            QVERIFY2(form.findChild<QWidget*>(name), qPrintable(name));
     }
 
     void missingResourceFileStillStartsUp() {
         MakeProgramFolder(false);
-        TForm1 form(FProgram);
+        TMainWindow form(program_);
         QCOMPARE(form.ShownErrors().size(), 1);
         QVERIFY(form.ShownErrors()[0].contains("MyPng"));
-        QVERIFY(!Control<QLabel>(form, "ImageMain")->pixmap().isNull());
-        QCOMPARE(Control<QComboBox>(form, "cbbProfile")->currentText(), QString("default"));
-        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), FOut);
+        QVERIFY(!Control<QLabel>(form, "background")->pixmap().isNull());
+        QCOMPARE(Control<QComboBox>(form, "profileBox")->currentText(), QString("default"));
+        QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), out_);
         QCOMPARE(form.RegisteredFonts().size(), size_t(1));
         QVERIFY(form.NewsAddress().isValid());
     }
 
     void newsPageComesFromTheResourceFile() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(program_);
         form.show();
-        auto* tabs = Control<QTabWidget>(form, "rzpgcntrlPDFConfig");
+        auto* tabs = Control<QTabWidget>(form, "settingsTabs");
         QCOMPARE(tabs->tabText(0), QString("PDF设置"));
         QCOMPARE(tabs->tabText(1), QString("最新消息"));
         tabs->show();
         tabs->setCurrentIndex(1);
-        auto* browser = Control<QTextBrowser>(form, "WebBrowserNews");
+        auto* browser = Control<QTextBrowser>(form, "newsBrowser");
         QVERIFY(browser->isVisible());
         QVERIFY(browser->toPlainText().contains("folimer 最新消息"));
     }
@@ -179,20 +194,20 @@ class MainWindowTest : public QObject {
     // itself.
     void dragging_data() {
         QTest::addColumn<QString>("handle");
-        QTest::newRow("background") << "ImageMain";
-        QTest::newRow("icon") << "imgIcon";
+        QTest::newRow("background") << "background";
+        QTest::newRow("icon") << "icon";
     }
 
     void dragging() {
         QFETCH(QString, handle);
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(program_);
         form.move(100, 100);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* grip = Control<QLabel>(form, handle.toLatin1().constData());
         // A point of the grip that no other control covers.
-        const QPoint start = handle == "ImageMain" ? QPoint(600, 15) : QPoint(10, 10);
+        const QPoint start = handle == "background" ? QPoint(600, 15) : QPoint(10, 10);
         const QPoint before = form.pos();
         QTest::mousePress(grip, Qt::LeftButton, {}, start);
         QTest::mouseMove(grip, start + QPoint(40, 30));
@@ -202,44 +217,44 @@ class MainWindowTest : public QObject {
 
     void dropsKeepTextFilesOnly() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
-        QVERIFY(DropFiles(form, {FBooks + "A.TXT", FBooks + "b.txt", FBooks + "c.doc"}));
-        auto* list = Control<QTreeWidget>(form, "lvSource");
+        TMainWindow form(program_);
+        QVERIFY(DropFiles(form, {books_ + "A.TXT", books_ + "b.txt", books_ + "c.doc"}));
+        auto* list = Control<QTreeWidget>(form, "fileList");
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt"}));
-        QCOMPARE(list->topLevelItem(0)->text(1), FBooks);
-        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:2个文件"));
+        QCOMPARE(list->topLevelItem(0)->text(1), books_);
+        QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:2个文件"));
         // The same file may be listed twice; a folder is no book.
-        QDir().mkpath(FBooks + "folder.txt");
-        QVERIFY(DropFiles(form, {FBooks + "b.txt", FBooks + "folder.txt"}));
+        QDir().mkpath(books_ + "folder.txt");
+        QVERIFY(DropFiles(form, {books_ + "b.txt", books_ + "folder.txt"}));
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt", "b.txt"}));
     }
 
     void listStateDescribesTheFirstFile() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
-        form.DropFileTarget1Drop(ThreeBooks());
-        auto* hint = Control<QLabel>(form, "lblHint");
-        auto* input = Control<QLineEdit>(form, "suiEditInputFile");
-        auto* output = Control<QLineEdit>(form, "suiEditOutputFile");
-        auto* tabs = Control<QTabWidget>(form, "rzpgcntrlPDFConfig");
-        auto* convert = Control<QPushButton>(form, "btnConvert");
-        auto* list = Control<QTreeWidget>(form, "lvSource");
+        TMainWindow form(program_);
+        form.AddDroppedFiles(ThreeBooks());
+        auto* hint = Control<QLabel>(form, "hintLabel");
+        auto* input = Control<QLineEdit>(form, "inputFileEdit");
+        auto* output = Control<QLineEdit>(form, "outputFileEdit");
+        auto* tabs = Control<QTabWidget>(form, "settingsTabs");
+        auto* convert = Control<QPushButton>(form, "convertButton");
+        auto* list = Control<QTreeWidget>(form, "fileList");
         QCOMPARE(hint->text(), QString("提示信息:3个文件"));
-        QCOMPARE(input->text(), FBooks + "A.TXT");
-        QCOMPARE(output->text(), FOut + "/A.TXT.pdf");
+        QCOMPARE(input->text(), books_ + "A.TXT");
+        QCOMPARE(output->text(), out_ + "/A.TXT.pdf");
         QVERIFY(tabs->isVisibleTo(&form));
         QVERIFY(convert->isEnabled());
 
         // Selecting another file changes nothing: the first one is described.
         list->topLevelItem(2)->setSelected(true);
-        QCOMPARE(input->text(), FBooks + "A.TXT");
+        QCOMPARE(input->text(), books_ + "A.TXT");
 
         // Deleting the last item, through the pop-up menu's action.
-        Control<QAction>(form, "actDelSelect")->trigger();
+        Control<QAction>(form, "removeSelectedAction")->trigger();
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt"}));
         QCOMPARE(hint->text(), QString("提示信息:2个文件"));
 
-        Control<QAction>(form, "actClear")->trigger();
+        Control<QAction>(form, "clearListAction")->trigger();
         QCOMPARE(hint->text(), QString("提示信息:无文件"));
         QCOMPARE(input->text(), QString());
         QCOMPARE(output->text(), QString());
@@ -252,16 +267,16 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<int>("selectedAfter");
-        QTest::newRow("first up") << 0 << "actMoveUp" << QStringList{"A.TXT", "b.txt", "c.txt"}
+        QTest::newRow("first up") << 0 << "moveUpAction" << QStringList{"A.TXT", "b.txt", "c.txt"}
                                   << 0;
         QTest::newRow("last down")
-            << 2 << "actMoveDown" << QStringList{"A.TXT", "b.txt", "c.txt"} << 2;
+            << 2 << "moveDownAction" << QStringList{"A.TXT", "b.txt", "c.txt"} << 2;
         QTest::newRow("second up")
-            << 1 << "actMoveUp" << QStringList{"b.txt", "A.TXT", "c.txt"} << 0;
+            << 1 << "moveUpAction" << QStringList{"b.txt", "A.TXT", "c.txt"} << 0;
         QTest::newRow("first down")
-            << 0 << "actMoveDown" << QStringList{"b.txt", "A.TXT", "c.txt"} << 1;
+            << 0 << "moveDownAction" << QStringList{"b.txt", "A.TXT", "c.txt"} << 1;
         QTest::newRow("none selected")
-            << -1 << "actMoveDown" << QStringList{"A.TXT", "b.txt", "c.txt"} << -1;
+            << -1 << "moveDownAction" << QStringList{"A.TXT", "b.txt", "c.txt"} << -1;
     }
 
     void moving() {
@@ -270,13 +285,13 @@ class MainWindowTest : public QObject {
         QFETCH(QStringList, order);
         QFETCH(int, selectedAfter);
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
-        form.DropFileTarget1Drop(ThreeBooks());
-        auto* list = Control<QTreeWidget>(form, "lvSource");
+        TMainWindow form(program_);
+        form.AddDroppedFiles(ThreeBooks());
+        auto* list = Control<QTreeWidget>(form, "fileList");
         if (selected >= 0) list->topLevelItem(selected)->setSelected(true);
         Control<QAction>(form, action.toLatin1().constData())->trigger();
         QCOMPARE(Captions(list), order);
-        QCOMPARE(Control<QLineEdit>(form, "suiEditInputFile")->text(), FBooks + order[0]);
+        QCOMPARE(Control<QLineEdit>(form, "inputFileEdit")->text(), books_ + order[0]);
         QList<QTreeWidgetItem*> chosen = list->selectedItems();
         QCOMPARE(chosen.size(), selectedAfter >= 0 ? 1 : 0);
         if (selectedAfter >= 0) QCOMPARE(list->indexOfTopLevelItem(chosen[0]), selectedAfter);
@@ -284,70 +299,70 @@ class MainWindowTest : public QObject {
 
     void batchOfThreeWritesThreePdfs() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
-        form.DropFileTarget1Drop(ThreeBooks());
-        auto* batch = Control<QCheckBox>(form, "scbBatchDo");
+        TMainWindow form(program_);
+        form.AddDroppedFiles(ThreeBooks());
+        auto* batch = Control<QCheckBox>(form, "batchCheck");
         batch->setChecked(true);
-        QSignalSpy finished(&form, &TForm1::ConvertFinished);
-        QSignalSpy files(&form, &TForm1::FileConverted);
-        Control<QPushButton>(form, "btnConvert")->click();
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        QSignalSpy files(&form, &TMainWindow::FileConverted);
+        Control<QPushButton>(form, "convertButton")->click();
         QVERIFY(form.Running());
         QVERIFY(finished.wait(120000));
         QCOMPARE(files.size(), 3);
         for (const auto& call : files) QVERIFY2(call[0].toBool(), qPrintable(call[1].toString()));
         for (const char* name : {"A.TXT.pdf", "b.txt.pdf", "c.txt.pdf"}) {
-            QFile pdf(FOut + "/" + name);
+            QFile pdf(out_ + "/" + name);
             QVERIFY2(pdf.open(QIODevice::ReadOnly), name);
             QVERIFY(pdf.read(5) == "%PDF-");
         }
-        QCOMPARE(Control<QTreeWidget>(form, "lvSource")->topLevelItemCount(), 0);
+        QCOMPARE(Control<QTreeWidget>(form, "fileList")->topLevelItemCount(), 0);
         QVERIFY(!batch->isChecked());
         QVERIFY(!form.Running());
-        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:无文件"));
-        QVERIFY(!Control<QProgressBar>(form, "RzProgressStatus1")->isVisibleTo(&form));
+        QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:无文件"));
+        QVERIFY(!Control<QProgressBar>(form, "progressBar")->isVisibleTo(&form));
     }
 
     void oneConversionNamesTheFileItConverted() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
-        form.DropFileTarget1Drop(ThreeBooks());
-        QSignalSpy finished(&form, &TForm1::ConvertFinished);
-        Control<QPushButton>(form, "btnConvert")->click();
+        TMainWindow form(program_);
+        form.AddDroppedFiles(ThreeBooks());
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        Control<QPushButton>(form, "convertButton")->click();
         QVERIFY(finished.wait(120000));
-        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:文件A.TXT转换完成"));
-        QVERIFY(QFile::exists(FOut + "/A.TXT.pdf"));
-        QCOMPARE(Control<QTreeWidget>(form, "lvSource")->topLevelItemCount(), 3);
+        QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:文件A.TXT转换完成"));
+        QVERIFY(QFile::exists(out_ + "/A.TXT.pdf"));
+        QCOMPARE(Control<QTreeWidget>(form, "fileList")->topLevelItemCount(), 3);
     }
 
     // A batch stops at a file that fails and keeps it and the files after it listed; the
     // hint gives the failure instead of claiming the file was converted.
     void failedFileStopsTheBatch() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
-        form.DropFileTarget1Drop(ThreeBooks());
-        QVERIFY(QFile::remove(FBooks + "b.txt"));
-        auto* batch = Control<QCheckBox>(form, "scbBatchDo");
+        TMainWindow form(program_);
+        form.AddDroppedFiles(ThreeBooks());
+        QVERIFY(QFile::remove(books_ + "b.txt"));
+        auto* batch = Control<QCheckBox>(form, "batchCheck");
         batch->setChecked(true);
-        QSignalSpy finished(&form, &TForm1::ConvertFinished);
-        Control<QPushButton>(form, "btnConvert")->click();
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        Control<QPushButton>(form, "convertButton")->click();
         QVERIFY(finished.wait(120000));
-        QCOMPARE(Captions(Control<QTreeWidget>(form, "lvSource")), (QStringList{"b.txt", "c.txt"}));
-        QString hint = Control<QLabel>(form, "lblHint")->text();
+        QCOMPARE(Captions(Control<QTreeWidget>(form, "fileList")), (QStringList{"b.txt", "c.txt"}));
+        QString hint = Control<QLabel>(form, "hintLabel")->text();
         const QString prefix = "提示信息:文件b.txt转换失败: ";
         QVERIFY2(hint.startsWith(prefix) && hint.size() > prefix.size(), qPrintable(hint));
         QVERIFY(!hint.contains("转换完成"));
-        QVERIFY(QFile::exists(FOut + "/A.TXT.pdf"));
-        QVERIFY(!QFile::exists(FOut + "/c.txt.pdf"));
+        QVERIFY(QFile::exists(out_ + "/A.TXT.pdf"));
+        QVERIFY(!QFile::exists(out_ + "/c.txt.pdf"));
         QVERIFY(batch->isChecked());
         QVERIFY(!form.Running());
-        QVERIFY(Control<QPushButton>(form, "btnConvert")->isEnabled());
+        QVERIFY(Control<QPushButton>(form, "convertButton")->isEnabled());
     }
 
     // While a run goes on, Convert, drops and the list actions start nothing and change
     // nothing; the run's progress reaches the bar meanwhile.
     void secondConvertDuringARunStartsNothing() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
+        TMainWindow form(program_);
         std::atomic<int> runs{0};
         QSemaphore started, release;
         form.SetRunner([&](const TConvertSettings& job, TProgress& progress) {
@@ -359,73 +374,74 @@ class MainWindowTest : public QObject {
             release.tryAcquire(1, 20000);
             return TConvertResult{true, "", job.FontSize, {}, {}};
         });
-        form.DropFileTarget1Drop(ThreeBooks());
-        QSignalSpy finished(&form, &TForm1::ConvertFinished);
-        auto* convert = Control<QPushButton>(form, "btnConvert");
-        auto* list = Control<QTreeWidget>(form, "lvSource");
+        form.AddDroppedFiles(ThreeBooks());
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        auto* convert = Control<QPushButton>(form, "convertButton");
+        auto* list = Control<QTreeWidget>(form, "fileList");
         convert->click();
         QVERIFY(started.tryAcquire(1, 60000));
         QVERIFY(form.Running());
         QVERIFY(!convert->isEnabled());
 
-        form.btnConvertClick();
-        form.actGeneratePDFLibExecute();
-        Control<QCheckBox>(form, "scbBatchDo")->setChecked(true);
-        form.btnConvertClick();
-        QVERIFY(!DropFiles(form, {FBooks + "b.txt"}));
-        form.DropFileTarget1Drop({FBooks + "b.txt"});
+        form.Convert();
+        form.ConvertOneFile();
+        Control<QCheckBox>(form, "batchCheck")->setChecked(true);
+        form.Convert();
+        QVERIFY(!DropFiles(form, {books_ + "b.txt"}));
+        form.AddDroppedFiles({books_ + "b.txt"});
         list->topLevelItem(1)->setSelected(true);
-        for (const char* action : {"actMoveUp", "actMoveDown", "actDelSelect", "actClear"})
+        for (const char* action :
+             {"moveUpAction", "moveDownAction", "removeSelectedAction", "clearListAction"})
             Control<QAction>(form, action)->trigger();
-        form.actMoveUpExecute();
-        form.actDelSelectExecute();
-        form.actClearExecute();
+        form.MoveUp();
+        form.RemoveSelected();
+        form.ClearList();
         QCOMPARE(Captions(list), (QStringList{"A.TXT", "b.txt", "c.txt"}));
-        QTRY_COMPARE(Control<QProgressBar>(form, "RzProgressStatus1")->value(), 40);
+        QTRY_COMPARE(Control<QProgressBar>(form, "progressBar")->value(), 40);
 
         release.release();
         QVERIFY(finished.wait(60000));
         QCOMPARE(runs.load(), 1);
         QCOMPARE(finished.size(), 1);
         QVERIFY(!started.tryAcquire());
-        QCOMPARE(Control<QLabel>(form, "lblHint")->text(), QString("提示信息:文件A.TXT转换完成"));
+        QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:文件A.TXT转换完成"));
         QCOMPARE(list->topLevelItemCount(), 3);
         QVERIFY(convert->isEnabled());
     }
 
     void profilesAndPresets() {
         MakeProgramFolder(true);
-        TForm1 form(FProgram);
-        auto* presets = Control<QComboBox>(form, "cbbHeightWidth");
-        auto* height = Control<QSpinBox>(form, "edtHeight");
-        auto* width = Control<QSpinBox>(form, "edtWidth");
+        TMainWindow form(program_);
+        auto* presets = Control<QComboBox>(form, "presetBox");
+        auto* height = Control<QSpinBox>(form, "pageHeightEdit");
+        auto* width = Control<QSpinBox>(form, "pageWidthEdit");
         presets->setCurrentIndex(2);
-        form.cbbHeightWidthClick();
+        form.PresetChosen();
         QCOMPARE(height->value(), 500);
         QCOMPARE(width->value(), 400);
         QVERIFY(height->isEnabled() && width->isEnabled());
         presets->setCurrentIndex(0);
-        form.cbbHeightWidthClick();
+        form.PresetChosen();
         QCOMPARE(height->value(), 300);
         QVERIFY(!height->isEnabled() && !width->isEnabled());
 
-        auto* profiles = Control<QComboBox>(form, "cbbProfile");
+        auto* profiles = Control<QComboBox>(form, "profileBox");
         profiles->setCurrentIndex(profiles->findText("other"));
-        form.cbbProfileClick();
-        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), QString("elsewhere"));
-        QVERIFY(Control<QCheckBox>(form, "ckbxIsEnglish")->isChecked());
+        form.ProfileChosen();
+        QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), QString("elsewhere"));
+        QVERIFY(Control<QCheckBox>(form, "englishBookCheck")->isChecked());
         QCOMPARE(presets->count(), 1);
         QCOMPARE(height->value(), 1024);
         QCOMPARE(width->value(), 768);
-        QCOMPARE(Control<QSpinBox>(form, "edtFontSize")->value(), 12);
+        QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 12);
         QVERIFY(!height->isEnabled());  // loading leaves the lock as it was
 
         // A bad Boolean stops the loading: the output folder changed, the font size did not.
         profiles->setCurrentIndex(profiles->findText("broken"));
-        form.cbbProfileClick();
+        form.ProfileChosen();
         QCOMPARE(form.ShownErrors(), QStringList{"'maybe' is not a valid boolean value"});
-        QCOMPARE(Control<QLineEdit>(form, "suiEditOutDir")->text(), QString("broken-out"));
-        QCOMPARE(Control<QSpinBox>(form, "edtFontSize")->value(), 12);
+        QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), QString("broken-out"));
+        QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 12);
     }
 
     // The output folder and the profile go to the opener as one argument each, whatever
@@ -433,21 +449,21 @@ class MainWindowTest : public QObject {
     void openersGetWholePaths() {
         MakeProgramFolder(true);
         const QString odd = "a b;$(touch x)'q'";
-        WriteText(FProgram + "setting/" + odd + ".ini",
+        WriteText(program_ + "setting/" + odd + ".ini",
                   "[Settings]\nOutputDir=" + odd.toUtf8() + "\n");
-        TForm1 form(FProgram);
+        TMainWindow form(program_);
         QStringList opened;
         form.SetOpener([&](const std::string& path) {
             opened << QString::fromStdString(path);
             return true;
         });
-        auto* profiles = Control<QComboBox>(form, "cbbProfile");
+        auto* profiles = Control<QComboBox>(form, "profileBox");
         profiles->setCurrentIndex(profiles->findText(odd));
         QVERIFY(profiles->currentIndex() >= 0);
-        form.cbbProfileClick();
-        Control<QPushButton>(form, "btnOpenOutDir")->click();
-        Control<QPushButton>(form, "suiImageButton3")->click();
-        QCOMPARE(opened, (QStringList{odd, FProgram + "setting/" + odd + ".ini"}));
+        form.ProfileChosen();
+        Control<QPushButton>(form, "openOutputFolderButton")->click();
+        Control<QPushButton>(form, "editProfileButton")->click();
+        QCOMPARE(opened, (QStringList{odd, program_ + "setting/" + odd + ".ini"}));
     }
 };
 

@@ -1,0 +1,278 @@
+// The window's controls, with their object names, texts, places and initial values.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <climits>
+
+#include "ConvertSettings.h"
+#include "GuiText.h"
+#include "MainWindow.h"
+#include "resources/Artwork.h"
+
+void TMainWindow::CreateControls() {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("folimer"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setAcceptDrops(true);
+
+    background_ = new QLabel(this);
+    background_->setObjectName(QStringLiteral("background"));
+    background_->setGeometry(0, 0, kClientWidth, kClientHeight);
+    background_->installEventFilter(this);
+
+    icon_ = new QLabel(this);
+    icon_->setObjectName(QStringLiteral("icon"));
+    icon_->setGeometry(4, 3, 33, 26);
+    icon_->setPixmap(DrawGlyph(TGlyph::Book, QSize(33, 26)));
+    icon_->installEventFilter(this);
+    setWindowIcon(QIcon(DrawGlyph(TGlyph::Book, QSize(64, 52))));
+
+    versionLabel_ = new QLabel(QStringLiteral("FOLIMER V8.88 20100310 by kestovar"), this);
+    versionLabel_->setObjectName(QStringLiteral("versionLabel"));
+    versionLabel_->setGeometry(44, 6, 360, 20);
+    versionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto toolButton = [this](const char* name, const QString& text, TGlyph glyph, int x) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setIcon(QIcon(DrawGlyph(glyph, QSize(36, 36))));
+        b->setIconSize(QSize(36, 36));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setGeometry(x, 30, 64, 62);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    pdfButton_ = toolButton("pdfButton", QStringLiteral("到 PDF"), TGlyph::Pdf, 12);
+    mp4Button_ = toolButton("mp4Button", QStringLiteral("到 MP4"), TGlyph::Player, 80);
+    phoneButton_ = toolButton("phoneButton", QStringLiteral("到 Phone"), TGlyph::Phone, 148);
+    sonyReaderButton_ =
+        toolButton("sonyReaderButton", QStringLiteral("Sony505"), TGlyph::Reader, 216);
+    helpButton_ = toolButton("helpButton", QStringLiteral("帮助"), TGlyph::Help, 284);
+    exitButton_ = toolButton("exitButton", QStringLiteral("退出"), TGlyph::Exit, kClientWidth - 76);
+    connect(exitButton_, &QToolButton::clicked, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+
+    auto label = [this](const char* name, const QString& text, QRect geometry) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(geometry);
+        return l;
+    };
+    fileListLabel_ = label("fileListLabel", QStringLiteral("输入文件:"), QRect(14, 102, 120, 20));
+    outputFolderLabel_ =
+        label("outputFolderLabel", QStringLiteral("输出目录:"), QRect(14, 336, 72, 24));
+    profileLabel_ = label("profileLabel", QStringLiteral("配置文件:"), QRect(14, 368, 72, 24));
+
+    fileList_ = new QTreeWidget(this);
+    fileList_->setObjectName(QStringLiteral("fileList"));
+    fileList_->setGeometry(12, 124, 450, 200);
+    fileList_->setColumnCount(2);
+    fileList_->setHeaderHidden(true);
+    fileList_->setRootIsDecorated(false);
+    fileList_->setUniformRowHeights(true);
+    fileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fileList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fileList_->setColumnWidth(0, 160);
+    fileList_->setColumnWidth(1, 280);
+    fileList_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto listAction = [this](const char* name, const QString& text,
+                             void (TMainWindow::*handler)()) {
+        auto* a = new QAction(text, fileList_);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        fileList_->addAction(a);
+        return a;
+    };
+    moveUpAction_ = listAction("moveUpAction", QStringLiteral("Move&Up"), &TMainWindow::MoveUp);
+    moveDownAction_ =
+        listAction("moveDownAction", QStringLiteral("Move&Down"), &TMainWindow::MoveDown);
+    auto* separator = new QAction(fileList_);
+    separator->setSeparator(true);
+    fileList_->addAction(separator);
+    removeSelectedAction_ =
+        listAction("removeSelectedAction", QStringLiteral("&Del"), &TMainWindow::RemoveSelected);
+    clearListAction_ =
+        listAction("clearListAction", QStringLiteral("Clear&All"), &TMainWindow::ClearList);
+    QAbstractItemModel* model = fileList_->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TMainWindow::DescribeFirstFile);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainWindow::DescribeFirstFile);
+    connect(model, &QAbstractItemModel::modelReset, this, &TMainWindow::DescribeFirstFile);
+    connect(fileList_, &QTreeWidget::itemSelectionChanged, this, &TMainWindow::DescribeFirstFile);
+
+    outputFolderEdit_ = new QLineEdit(QStringLiteral("D:\\My Documents"), this);
+    outputFolderEdit_->setObjectName(QStringLiteral("outputFolderEdit"));
+    outputFolderEdit_->setGeometry(86, 336, 250, 24);
+    profileBox_ = new QComboBox(this);
+    profileBox_->setObjectName(QStringLiteral("profileBox"));
+    profileBox_->setGeometry(86, 368, 250, 24);
+    connect(profileBox_, &QComboBox::activated, this, &TMainWindow::ProfileChosen);
+
+    auto button = [this](const char* name, const QString& text, QRect geometry) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(geometry);
+        return b;
+    };
+    openOutputFolderButton_ =
+        button("openOutputFolderButton", QStringLiteral("打开输出目录"), QRect(344, 335, 118, 26));
+    editProfileButton_ =
+        button("editProfileButton", QStringLiteral("编辑配置文件"), QRect(344, 367, 118, 26));
+    convertButton_ = button("convertButton", QStringLiteral("转换"), QRect(12, 402, 110, 34));
+    convertButton_->setEnabled(false);
+    connect(openOutputFolderButton_, &QPushButton::clicked, this, &TMainWindow::OpenOutputFolder);
+    connect(editProfileButton_, &QPushButton::clicked, this, &TMainWindow::EditProfile);
+    connect(convertButton_, &QPushButton::clicked, this, &TMainWindow::Convert);
+
+    batchCheck_ = new QCheckBox(QStringLiteral("批量（自动移除列表）"), this);
+    batchCheck_->setObjectName(QStringLiteral("batchCheck"));
+    batchCheck_->setGeometry(136, 409, 260, 22);
+
+    hintLabel_ = label("hintLabel", QStringLiteral("提示信息:"), QRect(14, 444, 448, 20));
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    progressBar_->setGeometry(12, 466, 450, 18);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(true);
+    progressBar_->hide();
+    helpLabel_ = label("helpLabel", QString(), QRect(14, 488, 387, 72));
+    helpLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Five lines in the label's 72 pixels.
+    QFont helpFont = helpLabel_->font();
+    helpFont.setPixelSize(11);
+    helpLabel_->setFont(helpFont);
+
+    settingsTabs_ = new QTabWidget(this);
+    settingsTabs_->setObjectName(QStringLiteral("settingsTabs"));
+    settingsTabs_->setGeometry(474, 100, 272, 462);
+    settingsTabs_->addTab(CreateSettingsPage(), QStringLiteral("PDF设置"));
+    newsBrowser_ = new QTextBrowser;
+    newsBrowser_->setObjectName(QStringLiteral("newsBrowser"));
+    newsBrowser_->setOpenExternalLinks(true);
+    auto* newsPage = new QWidget;
+    auto* newsLayout = new QVBoxLayout(newsPage);
+    newsLayout->setContentsMargins(2, 2, 2, 2);
+    newsLayout->addWidget(newsBrowser_);
+    settingsTabs_->addTab(newsPage, QStringLiteral("最新消息"));
+    settingsTabs_->hide();
+    connect(settingsTabs_, &QTabWidget::currentChanged, this, &TMainWindow::SettingsPageChanged);
+
+    // The whole window is the drop target; the edits would otherwise take a dropped file as
+    // text.
+    for (QWidget* child : findChildren<QWidget*>()) child->setAcceptDrops(false);
+
+    setStyleSheet(
+        QStringLiteral("#versionLabel { color: #f4f7fa; font-weight: bold; }"
+                       "QToolButton { color: #f4f7fa; border: none; border-radius: 6px; }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 40); }"
+                       "QToolButton:pressed { background: rgba(0, 0, 0, 50); }"
+                       "#hintLabel { color: #1d4f7a; }"
+                       "#helpLabel { color: #35506a; }"));
+}
+
+QWidget* TMainWindow::CreateSettingsPage() {
+    const TConvertSettings defaults;
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 8, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(5);
+    int row = 0;
+    auto addRow = [&](const QString& caption, QWidget* field) {
+        grid->addWidget(new QLabel(caption), row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+    };
+    auto edit = [](const char* name, const QString& text) {
+        auto* e = new QLineEdit(text);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    auto spin = [](const char* name, int value) {
+        auto* s = new QSpinBox;
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(INT_MIN, INT_MAX);
+        s->setValue(value);
+        return s;
+    };
+    inputFileEdit_ = edit("inputFileEdit", QString());
+    authorEdit_ = edit("authorEdit", Utf8(defaults.Author));
+    titleEdit_ = edit("titleEdit", Utf8(defaults.Title));
+    keywordsEdit_ = edit("keywordsEdit", QString());
+    headingEdit_ = edit("headingEdit", QString());
+    outputFileEdit_ = edit("outputFileEdit", QString());
+    addRow(QStringLiteral("输入文件名:"), inputFileEdit_);
+    addRow(QStringLiteral("作者:"), authorEdit_);
+    addRow(QStringLiteral("主题:"), titleEdit_);
+    addRow(QStringLiteral("关键词:"), keywordsEdit_);
+    addRow(QStringLiteral("标题:"), headingEdit_);
+    addRow(QStringLiteral("输出文件名:"), outputFileEdit_);
+
+    fileNameAsTitleCheck_ = new QCheckBox(QStringLiteral("文件名为标题"));
+    fileNameAsTitleCheck_->setObjectName(QStringLiteral("fileNameAsTitleCheck"));
+    fileNameAsTitleCheck_->setChecked(true);
+    englishBookCheck_ = new QCheckBox(QStringLiteral("英文书"));
+    englishBookCheck_->setObjectName(QStringLiteral("englishBookCheck"));
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(fileNameAsTitleCheck_);
+    checks->addWidget(englishBookCheck_);
+    checks->addStretch();
+    grid->addLayout(checks, row++, 0, 1, 2);
+
+    fontBox_ = new QFontComboBox;
+    fontBox_->setObjectName(QStringLiteral("fontBox"));
+    // A face the profile names may exist here only under a substitute (宋体), so the box
+    // holds any name and the run looks it up.
+    fontBox_->setEditable(true);
+    fontBox_->setInsertPolicy(QComboBox::NoInsert);
+    fontBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fontBox_->setMinimumContentsLength(8);
+    addRow(QStringLiteral("内嵌的字体:"), fontBox_);
+    fontSizeEdit_ = spin("fontSizeEdit", defaults.FontSize);
+    addRow(QStringLiteral("字体大小:"), fontSizeEdit_);
+    presetBox_ = new QComboBox;
+    presetBox_->setObjectName(QStringLiteral("presetBox"));
+    connect(presetBox_, &QComboBox::activated, this, &TMainWindow::PresetChosen);
+    addRow(QStringLiteral("纸张:"), presetBox_);
+    pageHeightEdit_ = spin("pageHeightEdit", defaults.PageHeight);
+    pageHeightEdit_->setEnabled(false);
+    addRow(QStringLiteral("高度:"), pageHeightEdit_);
+    pageWidthEdit_ = spin("pageWidthEdit", defaults.PageWidth);
+    pageWidthEdit_->setEnabled(false);
+    addRow(QStringLiteral("宽度:"), pageWidthEdit_);
+
+    portraitRadio_ = new QRadioButton(QStringLiteral("纵向"));
+    portraitRadio_->setObjectName(QStringLiteral("portraitRadio"));
+    portraitRadio_->setChecked(true);
+    landscapeRadio_ = new QRadioButton(QStringLiteral("横向"));
+    landscapeRadio_->setObjectName(QStringLiteral("landscapeRadio"));
+    auto* orientation = new QHBoxLayout;
+    orientation->addWidget(portraitRadio_);
+    orientation->addWidget(landscapeRadio_);
+    orientation->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("方向:")), row, 0);
+    grid->addLayout(orientation, row++, 1);
+    lineSpacingEdit_ = spin("lineSpacingEdit", defaults.LineSpacing);
+    addRow(QStringLiteral("行间隔:"), lineSpacingEdit_);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+    return page;
+}
