@@ -12,3 +12,4 @@
 #include "pdf/PDFOutlines.h"
 #include "pdf/PDFPage.h"
 #include "pdf/PDFTypes.h"
+#include "pdf/PDFWriter.h"

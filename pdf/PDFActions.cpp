@@ -1,9 +1,12 @@
 #include "pdf/PDFActions.h"
 
+#include <array>
+
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFPage.h"
 #include "pdf/PDFTypes.h"
+#include "pdf/PDFWriter.h"
 
 TPDFAction::~TPDFAction() = default;
 
@@ -23,15 +26,11 @@ void TPDFURLAction::SetURL(const std::string& text) {
     url_ = text;
 }
 
-void TPDFURLAction::Save() {
-    TPDFDocument& doc = *Document;
-    doc.StartObj(ObjectNumber);
-    std::string s = EncryptString(doc.Encrypting(), doc.EncryptionKey(), doc.EncryptionKeyLength(),
-                                  ObjectNumber, url_);
-    doc.WriteString("/S /URI /URI (" + EscapeSpecialChars(s) + ")", true);
-    if (Next()) doc.WriteString("/Next " + std::to_string(Next()->ObjectNumber) + " 0 R", true);
-    doc.EndDict();
-    doc.EndObj();
+void TPDFURLAction::Save(TPDFWriter& w) {
+    w.BeginObject(ObjectNumber);
+    w.Line("/S /URI /URI " + w.Literal(url_));
+    if (Next()) w.Line("/Next " + TPDFWriter::Ref(Next()->ObjectNumber));
+    w.EndObject();
 }
 
 std::unique_ptr<TPDFGoToPageAction> TPDFGoToPageAction::AtDeviceY(TPDFPage& page, double deviceY) {
@@ -47,21 +46,22 @@ std::string TPDFGoToPageAction::DestinationArray() const {
     if (PageIndex < 0 || PageIndex >= pages.Count())
         throw TPDFException("Go-to action names page " + std::to_string(PageIndex + 1) +
                             ", but the document has " + std::to_string(pages.Count()) + " pages");
-    std::string dest = "[" + std::to_string(pages.Items(PageIndex)->ObjectNumber) + " 0 R";
-    if (Fit == dfFit) return dest + " /Fit]";
-    auto value = [](const std::optional<double>& v) { return v ? FormatNumber(*v) : "null"; };
-    return dest + " /XYZ " + value(Left) + " " + value(Top) + " " +
-           (Zoom > 0 ? FormatNumber(Zoom) : std::string("null")) + "]";
+    const std::string page = TPDFWriter::Ref(pages.Items(PageIndex)->ObjectNumber);
+    if (Fit == dfFit) return TPDFWriter::Array(std::array<std::string, 2>{page, "/Fit"});
+    auto value = [](const std::optional<double>& v) {
+        return v ? TPDFWriter::Number(*v) : TPDFWriter::Null();
+    };
+    return TPDFWriter::Array(
+        std::array<std::string, 5>{page, "/XYZ", value(Left), value(Top),
+                                   Zoom > 0 ? TPDFWriter::Number(Zoom) : TPDFWriter::Null()});
 }
 
-void TPDFGoToPageAction::Save() {
-    TPDFDocument& doc = *Document;
+void TPDFGoToPageAction::Save(TPDFWriter& w) {
     std::string dest = DestinationArray();
-    doc.StartObj(ObjectNumber);
-    doc.WriteString("/S /GoTo /D " + dest, true);
-    if (Next()) doc.WriteString("/Next " + std::to_string(Next()->ObjectNumber) + " 0 R", true);
-    doc.EndDict();
-    doc.EndObj();
+    w.BeginObject(ObjectNumber);
+    w.Line("/S /GoTo /D " + dest);
+    if (Next()) w.Line("/Next " + TPDFWriter::Ref(Next()->ObjectNumber));
+    w.EndObject();
 }
 
 TPDFActions::~TPDFActions() = default;

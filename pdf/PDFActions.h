@@ -13,6 +13,7 @@
 #include <vector>
 
 class TPDFDocument;
+class TPDFWriter;
 class TPDFPage;
 
 class TPDFAction {
@@ -23,7 +24,7 @@ class TPDFAction {
     TPDFAction& operator=(const TPDFAction&) = delete;
 
     // Writes the action object; only registered actions are written.
-    virtual void Save() = 0;
+    virtual void Save(TPDFWriter& w) = 0;
 
     TPDFDocument* Document = nullptr;  // set when registered
     int ObjectNumber = 0;              // 0 until registered
@@ -47,7 +48,7 @@ class TPDFURLAction : public TPDFAction {
   public:
     const std::string& URL() const { return url_; }
     void SetURL(const std::string& text);
-    void Save() override;
+    void Save(TPDFWriter& w) override;
 
   private:
     std::string url_;
@@ -70,7 +71,7 @@ class TPDFGoToPageAction : public TPDFAction {
     // in the document's page list.
     static std::unique_ptr<TPDFGoToPageAction> AtDeviceY(TPDFPage& page, double deviceY);
 
-    void Save() override;
+    void Save(TPDFWriter& w) override;
     // The destination array, e.g. "[5 0 R /XYZ null 700 null]".
     std::string DestinationArray() const;
 

@@ -1,5 +1,6 @@
 #include "pdf/PDFAnnotations.h"
 
+#include <array>
 #include <cmath>
 
 #include "pdf/PDFActions.h"
@@ -8,10 +9,11 @@
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFPage.h"
 #include "pdf/PDFTypes.h"
+#include "pdf/PDFWriter.h"
 
 TPDFCustomAnnotation::TPDFCustomAnnotation(CreateKey, TPDFPage* page) : Page(page) {
     if (!page) throw TPDFException("Annotation must have TPDFPage as owner");
-    ObjectNumber = page->Document->AllocObjectNumber();
+    ObjectNumber = page->Document->Writer().NewObjectNumber();
 }
 
 TPDFCustomAnnotation::~TPDFCustomAnnotation() = default;
@@ -33,8 +35,9 @@ void TPDFCustomAnnotation::SetRect(const TPDFRect& rect) {
 }
 
 std::string TPDFCustomAnnotation::RectArray() const {
-    return "[" + std::to_string(Rect.Left) + " " + std::to_string(Rect.Bottom) + " " +
-           std::to_string(Rect.Right) + " " + std::to_string(Rect.Top) + "]";
+    return TPDFWriter::Array(
+        std::array<std::string, 4>{TPDFWriter::Integer(Rect.Left), TPDFWriter::Integer(Rect.Bottom),
+                                   TPDFWriter::Integer(Rect.Right), TPDFWriter::Integer(Rect.Top)});
 }
 
 TPDFActionAnnotation* TPDFActionAnnotation::Create(TPDFPage* page) {
@@ -53,17 +56,15 @@ void TPDFActionAnnotation::SetAction(TPDFAction* action) {
     Action = action;
 }
 
-void TPDFActionAnnotation::Save() {
-    TPDFDocument& doc = *Page->Document;
-    doc.StartObj(ObjectNumber);
-    doc.WriteString("/Type /Annot", true);
-    doc.WriteString("/Subtype /Link", true);
-    doc.WriteString("/Border " + Border, true);
-    doc.WriteString("/F " + std::to_string(FlagsValue()), true);
-    doc.WriteString("/C [" + JoinOperands(RGBOperands(Color)) + " ]", true);
-    doc.WriteString("/Rect " + RectArray(), true);
+void TPDFActionAnnotation::Save(TPDFWriter& w) {
+    w.BeginObject(ObjectNumber);
+    w.Line("/Type /Annot");
+    w.Line("/Subtype /Link");
+    w.Line("/Border " + Border);
+    w.Line("/F " + TPDFWriter::Integer(FlagsValue()));
+    w.Line("/C [" + JoinOperands(RGBOperands(Color)) + " ]");
+    w.Line("/Rect " + RectArray());
     // A link given no action is still a valid (inert) link; "0 0 R" would not be.
-    if (Action) doc.WriteString("/A " + std::to_string(Action->ObjectNumber) + " 0 R", true);
-    doc.EndDict();
-    doc.EndObj();
+    if (Action) w.Line("/A " + TPDFWriter::Ref(Action->ObjectNumber));
+    w.EndObject();
 }

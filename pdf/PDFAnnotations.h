@@ -8,6 +8,7 @@
 
 class TPDFPage;
 class TPDFAction;
+class TPDFWriter;
 
 // Left, top, right, bottom. In device units when given to a page; in PDF units (top the
 // larger y) once stored in an annotation.
@@ -34,7 +35,7 @@ class TPDFCustomAnnotation {
     TPDFCustomAnnotation(const TPDFCustomAnnotation&) = delete;
     TPDFCustomAnnotation& operator=(const TPDFCustomAnnotation&) = delete;
 
-    virtual void Save() = 0;
+    virtual void Save(TPDFWriter& w) = 0;
 
     // The rectangle in the page's device coordinates, corners in any order.
     void SetRect(const TPDFRect& rect);
@@ -74,7 +75,7 @@ class TPDFActionAnnotation : public TPDFCustomAnnotation {
     void SetAction(std::unique_ptr<TPDFAction> action);
     // Runs an action the document already owns on a click.
     void SetAction(TPDFAction* action);
-    void Save() override;
+    void Save(TPDFWriter& w) override;
 
     TPDFAction* Action = nullptr;  // owned by the document's action list
 };

@@ -1,8 +1,6 @@
 #include "pdf/PDFDocument.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "pdf/PDFActions.h"
@@ -12,56 +10,10 @@
 #include "pdf/PDFNames.h"
 #include "pdf/PDFOutlines.h"
 #include "pdf/PDFPage.h"
-#include "pdf/codecs/pdfDeflate.h"
 #include "pdf/codecs/pdfMD5.h"
 #include "platform/Random.h"
-#include "platform/ReplacingFile.h"
 #include "platform/Shell.h"
 #include "platform/WorkerPool.h"
-
-// The output: a file or a memory buffer, counting every byte so that object offsets come
-// from the count and are never recomputed. The file is written beside FileName and takes
-// its name only when complete, so a previous file of that name survives every failure.
-class TPDFDocument::Output {
-  public:
-    explicit Output(const std::string& fileName) {
-        try {
-            file_ = std::make_unique<platform::ReplacingFile>(fileName);
-        } catch (const std::runtime_error& e) {
-            throw TPDFException(e.what());
-        }
-    }
-    Output() = default;  // in memory
-
-    void Write(const void* data, size_t size) {
-        if (size == 0) return;
-        if (file_) {
-            if (!file_->Write(data, size))
-                throw TPDFException(std::string("Cannot write the PDF file: ") +
-                                    std::strerror(errno));
-        } else {
-            memory_.append(static_cast<const char*>(data), size);
-        }
-        position_ += size;
-    }
-    uint64_t Position() const { return position_; }
-    const std::string& Memory() const { return memory_; }
-    // Puts the finished file in place; throws when it cannot, leaving the old one.
-    void Commit() {
-        if (!file_) return;
-        try {
-            file_->Commit();
-        } catch (const std::runtime_error& e) {
-            throw TPDFException(e.what());
-        }
-    }
-
-  private:
-    // Discards the unfinished file when the output goes away uncommitted.
-    std::unique_ptr<platform::ReplacingFile> file_;
-    std::string memory_;
-    uint64_t position_ = 0;
-};
 
 void TPDFDocInfo::AssignFrom(const TPDFDocInfo& other) {
     Creator = other.Creator;
@@ -100,6 +52,8 @@ TPDFDocument::TPDFDocument()
       names_(std::make_unique<TPDFNames>(this)),
       workers_(platform::CoreCount()) {
     docInfo_.CreationDate = platform::Now();
+    // A page held back in one pass comes before any other object.
+    writer_.SetBeforeObject([this] { FinishPendingPage(); });
 }
 
 TPDFDocument::~TPDFDocument() {
@@ -163,36 +117,10 @@ void TPDFDocument::SetEmulateStandardFont(bool v) {
     emulateStandardFont_ = v;
 }
 
-int TPDFDocument::AllocObjectNumber() {
-    ++objectCounter_;
-    offsets_.push_back(0);
-    return objectCounter_;
-}
-
-void TPDFDocument::WriteBytes(const void* data, size_t size) {
-    if (!output_) throw TPDFException("Generation PDF file not activated");
-    output_->Write(data, size);
-}
-
-void TPDFDocument::WriteString(std::string_view text, bool lineEnd) {
-    WriteBytes(text.data(), text.size());
-    if (lineEnd) WriteBytes("\r\n", 2);
-}
-
-void TPDFDocument::StartObj(int& number) {
-    FinishPendingPage();
-    if (number < 1) number = AllocObjectNumber();
-    if (number > objectCounter_) throw TPDFException("Out of range");
-    if (!output_) throw TPDFException("Generation PDF file not activated");
-    offsets_[number - 1] = static_cast<uint32_t>(output_->Position());
-    WriteString(std::to_string(number) + " 0 obj", true);
-    WriteString("<<");
-}
-
 TPDFAction* TPDFDocument::RegisterAction(std::unique_ptr<TPDFAction> action) {
     if (!generating_) throw TPDFException("Generation PDF file not activated");
     TPDFAction* a = actions_->Add(std::move(action));
-    if (a->ObjectNumber < 1) a->ObjectNumber = AllocObjectNumber();
+    if (a->ObjectNumber < 1) a->ObjectNumber = writer_.NewObjectNumber();
     return a;
 }
 
@@ -202,7 +130,7 @@ void TPDFDocument::RegisterAction(TPDFAction* action) {
     TPDFAction* a = actions_->AdoptHeld(action);
     // Nobody the document knows owns it, so it could be neither kept nor freed.
     if (!a) throw TPDFException("Action must be handed over to the document to be registered");
-    if (a->ObjectNumber < 1) a->ObjectNumber = AllocObjectNumber();
+    if (a->ObjectNumber < 1) a->ObjectNumber = writer_.NewObjectNumber();
 }
 
 // Numbers every action and registers the actions they chain to; the count is read on
@@ -210,7 +138,7 @@ void TPDFDocument::RegisterAction(TPDFAction* action) {
 void TPDFDocument::PrepareActions() {
     for (int i = 0; i < actions_->Count(); ++i) {
         TPDFAction* a = actions_->Items(i);
-        if (a->ObjectNumber <= 0) a->ObjectNumber = AllocObjectNumber();
+        if (a->ObjectNumber <= 0) a->ObjectNumber = writer_.NewObjectNumber();
         if (a->Next()) RegisterAction(a->Next());
     }
 }
@@ -237,29 +165,10 @@ TPDFRadioField* TPDFDocument::CreateRadioField(const std::string& name) {
     return radioFields_.back().get();
 }
 
-void TPDFDocument::EndDict() { WriteString(">>", true); }
-void TPDFDocument::EndObj() { WriteString("endobj", true); }
-void TPDFDocument::StartStream() { WriteString("stream", true); }
-
-void TPDFDocument::WriteStreamData(int objectNumber, std::string data) {
-    StartStream();
-    EncryptStream(Encrypting(), EncryptionKey(), EncryptionKeyLength(), data, objectNumber);
-    WriteString(data);
-    WriteString("", true);
-    EndStream();
-    EndObj();
-}
-void TPDFDocument::EndStream() { WriteString("endstream", true); }
-
 platform::TWorkerPool* TPDFDocument::Pool() {
     if (workers_ < 2) return nullptr;
     if (!pool_) pool_ = std::make_unique<platform::TWorkerPool>(workers_ - 1);
     return pool_.get();
-}
-
-std::string TPDFDocument::DeflateStream(std::string_view data, TCompressionLevel level) {
-    // BeginDoc made the pool; a worker thread calling this only reads it.
-    return DeflateStreamData(data, level, workers_ > 1 ? pool_.get() : nullptr);
 }
 
 std::future<void> TPDFDocument::SubmitWork(std::function<void()> task) {
@@ -286,12 +195,10 @@ void TPDFDocument::Reset() {
         pendingPage_->DropPendingContent();
         pendingPage_ = nullptr;
     }
-    objectCounter_ = 0;
     docInfo_.ObjectNumber = 0;
     pagesObjectNumber_ = 0;
     catalogObjectNumber_ = 0;
     encryptObjectNumber_ = 0;
-    offsets_.clear();
     radioFields_.clear();
     // The outline items hold actions of the action list, so they go first.
     outlines_->Clear();
@@ -304,7 +211,8 @@ void TPDFDocument::Reset() {
     actions_->Clear();
     acroForm_->Clear();
     currentPage_ = nullptr;
-    output_.reset();
+    // Drops the output, and with it an unfinished file.
+    writer_.Close();
 }
 
 void TPDFDocument::ComputeFileID() {
@@ -328,22 +236,24 @@ void TPDFDocument::BeginDoc() {
     RefuseWhileGenerating();
     Reset();
     ComputeFileID();
-    Pool();
+    // The writer's deflate reads the pool from worker threads too, so it is made here.
+    writer_.SetPool(Pool());
     permissionFlags_ = PermissionFlagsFor(protectionOptions_, keyLength_);
+    if (OutputStream)
+        writer_.OpenMemory();
+    else
+        writer_.OpenFile(fileName_);
     if (protectionEnabled_) {
         ownerEntry_ = OwnerEntryFor(ownerPassword_, userPassword_, keyLength_);
         encryptionKey_ =
             FileKeyFor(userPassword_, ownerEntry_, permissionFlags_, fileID_, keyLength_);
+        writer_.SetEncryption(encryptionKey_.data(), FileKeyBytes(keyLength_));
     }
-    output_ = OutputStream ? std::make_unique<Output>() : std::make_unique<Output>(fileName_);
-    static const char* const kHeaders[] = {"%PDF-1.3", "%PDF-1.4", "%PDF-1.5", "%PDF-1.6"};
-    WriteString(kHeaders[version_], true);
-    static const unsigned char kBinary[] = {0x25, 0xD2, 0xE5, 0xD1, 0xF2};
-    WriteBytes(kBinary, sizeof kBinary);
-    WriteString("", true);
+    static const char* const kVersions[] = {"1.3", "1.4", "1.5", "1.6"};
+    writer_.WriteHeader(kVersions[version_]);
     generating_ = true;
     aborted_ = false;
-    pagesObjectNumber_ = AllocObjectNumber();
+    pagesObjectNumber_ = writer_.NewObjectNumber();
     currentPage_ = pages_->Add();
     currentPage_->CreateCanvas();
 }
@@ -361,12 +271,12 @@ void TPDFDocument::EndDoc() {
     try {
         Save();
         if (OutputStream) {
-            const std::string& data = output_->Memory();
+            const std::string& data = writer_.Memory();
             OutputStream->write(data.data(), static_cast<std::streamsize>(data.size()));
             if (!*OutputStream)
                 throw TPDFException("Cannot write the PDF data to the output stream");
         }
-        output_->Commit();
+        writer_.Commit();
     } catch (...) {
         Abort();
         throw;
@@ -386,6 +296,7 @@ void TPDFDocument::Abort() {
 }
 
 void TPDFDocument::Save() {
+    TPDFWriter& w = writer_;
     currentPage_->CloseCanvas();
     FinishPendingPage();
     if (onePass_) currentPage_->SavePage();
@@ -396,36 +307,34 @@ void TPDFDocument::Save() {
     WritePageTree();
     if (!onePass_)
         for (auto& page : pages_->List) page->SavePage();
-    for (int i = 0, n = actions_->Count(); i < n; ++i) actions_->Items(i)->Save();
-    if (outlines_->Count() > 0) outlines_->Save();
-    for (auto& field : radioFields_) field->Save();
-    if (!acroForm_->IsEmpty()) acroForm_->Save();
-    int destsTree = names_->WriteNamedDests();
-    int filesTree = names_->WriteEmbeddedFiles();
+    for (int i = 0, n = actions_->Count(); i < n; ++i) actions_->Items(i)->Save(w);
+    if (outlines_->Count() > 0) outlines_->Save(w);
+    for (auto& field : radioFields_) field->Save(w);
+    if (!acroForm_->IsEmpty()) acroForm_->Save(w);
+    int destsTree = names_->WriteNamedDests(w);
+    int filesTree = names_->WriteEmbeddedFiles(w);
     int namesObjectNumber = 0;
     WriteCatalog(namesObjectNumber);
     if (namesObjectNumber != 0)
-        names_->WriteNamesDictionary(namesObjectNumber, destsTree, filesTree);
+        names_->WriteNamesDictionary(w, namesObjectNumber, destsTree, filesTree);
     if (protectionEnabled_) WriteEncryptDictionary();
-    for (int i = 0; i < fonts_->Count(); ++i) fonts_->Items(i)->WriteFontObjects(*this);
+    for (int i = 0; i < fonts_->Count(); ++i) fonts_->Items(i)->WriteFontObjects(w);
     // In one pass an image no page showed is left out; otherwise every image is written.
     if (!onePass_)
-        for (int i = 0; i < images_->Count(); ++i) images_->Items(i)->Save(*this);
-    WriteXRefAndTrailer();
+        for (int i = 0; i < images_->Count(); ++i) images_->Items(i)->Save(w);
+    w.WriteXRefAndTrailer(catalogObjectNumber_, docInfo_.ObjectNumber,
+                          protectionEnabled_ ? encryptObjectNumber_ : 0, fileID_);
 }
 
 void TPDFDocument::WriteInfo() {
-    int n = docInfo_.ObjectNumber;
-    StartObj(n);
-    docInfo_.ObjectNumber = n;
+    TPDFWriter& w = writer_;
+    w.BeginObject(docInfo_.ObjectNumber);
     const platform::LocalTime& d = docInfo_.CreationDate;
     char date[32];
     std::snprintf(date, sizeof date, "D:%04d%02d%02d%02d%02d%02d", d.Year, d.Month, d.Day, d.Hour,
                   d.Minute, d.Second);
     auto entry = [&](const char* key, const std::string& value) {
-        std::string enc = EncryptString(Encrypting(), EncryptionKey(), EncryptionKeyLength(), n,
-                                        PdfTextString(value));
-        WriteString(std::string(key) + " (" + EscapeSpecialChars(enc) + ")", true);
+        w.Line(std::string(key) + " " + w.Literal(PdfTextString(value)));
     };
     entry("/Creator", docInfo_.Creator);
     entry("/CreationDate", date);
@@ -434,73 +343,71 @@ void TPDFDocument::WriteInfo() {
     entry("/Title", docInfo_.Title);
     entry("/Subject", docInfo_.Subject);
     entry("/Keywords", docInfo_.Keywords);
-    EndDict();
-    EndObj();
+    w.EndObject();
 }
 
 void TPDFDocument::WritePageTree() {
-    StartObj(pagesObjectNumber_);
-    WriteString("/Type /Pages", true);
-    WriteString("/Kids [", true);
-    for (auto& page : pages_->List) WriteString(std::to_string(page->ObjectNumber) + " 0 R", true);
-    WriteString("]", true);
-    WriteString("/Count " + std::to_string(pages_->Count()), true);
-    EndDict();
-    EndObj();
+    TPDFWriter& w = writer_;
+    w.BeginObject(pagesObjectNumber_);
+    w.Line("/Type /Pages");
+    w.Line("/Kids [");
+    for (auto& page : pages_->List) w.Line(TPDFWriter::Ref(page->ObjectNumber));
+    w.Line("]");
+    w.Line("/Count " + TPDFWriter::Integer(pages_->Count()));
+    w.EndObject();
 }
 
 // Gives namesObjectNumber a number when the document has name trees to refer to.
 void TPDFDocument::WriteCatalog(int& namesObjectNumber) {
-    StartObj(catalogObjectNumber_);
-    WriteString("/Type /Catalog", true);
-    WriteString(" /Pages " + std::to_string(pagesObjectNumber_) + " 0 R", true);
+    TPDFWriter& w = writer_;
+    w.BeginObject(catalogObjectNumber_);
+    w.Line("/Type /Catalog");
+    w.Line(" /Pages " + TPDFWriter::Ref(pagesObjectNumber_));
     // Keys are case-sensitive: "/PageLayout" for every layout, or readers ignore it.
     static const char* const kLayouts[] = {"/SinglePage", "/OneColumn", "/TwoColumnLeft",
                                            "/TwoColumnRight"};
-    WriteString(std::string("/PageLayout ") + kLayouts[pageLayout_], true);
+    w.Line(std::string("/PageLayout ") + kLayouts[pageLayout_]);
     if (viewerPreferences_ != 0) {
-        static const char* const kPreferences[] = {"/HideToolbar true", "/HideMenubar true",
-                                                   "/HideWindowUI true", "/FitWindow true",
-                                                   "/CenterWindow true"};
-        WriteString("/ViewerPreferences <<", true);
+        static const char* const kPreferences[] = {"/HideToolbar", "/HideMenubar", "/HideWindowUI",
+                                                   "/FitWindow", "/CenterWindow"};
+        w.Line("/ViewerPreferences <<");
         for (int i = vpHideToolBar; i <= vpCenterWindow; ++i)
             if (viewerPreferences_ & SetOf(static_cast<TViewerPreference>(i)))
-                WriteString(kPreferences[i], true);
-        WriteString(">>", true);
+                w.Line(std::string(kPreferences[i]) + " " + TPDFWriter::Bool(true));
+        w.Line(">>");
     }
     static const char* const kModes[] = {"/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen"};
-    WriteString(std::string("/PageMode ") + kModes[pageMode_], true);
-    if (openAction_)
-        WriteString("/OpenAction " + std::to_string(openAction_->ObjectNumber) + " 0 R", true);
-    if (outlines_->Count() > 0)
-        WriteString("/Outlines " + std::to_string(outlines_->ObjectNumber) + " 0 R", true);
-    if (!acroForm_->IsEmpty())
-        WriteString("/AcroForm " + std::to_string(acroForm_->ObjectNumber) + " 0 R", true);
+    w.Line(std::string("/PageMode ") + kModes[pageMode_]);
+    if (openAction_) w.Line("/OpenAction " + TPDFWriter::Ref(openAction_->ObjectNumber));
+    if (outlines_->Count() > 0) w.Line("/Outlines " + TPDFWriter::Ref(outlines_->ObjectNumber));
+    if (!acroForm_->IsEmpty()) w.Line("/AcroForm " + TPDFWriter::Ref(acroForm_->ObjectNumber));
     if (!names_->IsEmpty()) {
-        namesObjectNumber = AllocObjectNumber();
-        WriteString("/Names " + std::to_string(namesObjectNumber) + " 0 R", true);
+        namesObjectNumber = w.NewObjectNumber();
+        w.Line("/Names " + TPDFWriter::Ref(namesObjectNumber));
     }
-    EndDict();
-    EndObj();
+    w.EndObject();
 }
 
-void TPDFDocument::WriteXRefAndTrailer() {
-    xrefOffset_ = output_->Position();
-    WriteString("xref", true);
-    WriteString("0 " + std::to_string(objectCounter_ + 1), true);
-    WriteString("0000000000 65535 f", true);
-    for (int i = 0; i < objectCounter_; ++i)
-        WriteString(ZeroPad(offsets_[i], 10) + " " + ZeroPad(0, 5) + " n", true);
-    WriteString("trailer", true);
-    WriteString("<<", true);
-    WriteString("/Size " + std::to_string(objectCounter_ + 1), true);
-    WriteString("/Root " + std::to_string(catalogObjectNumber_) + " 0 R", true);
-    WriteString("/Info " + std::to_string(docInfo_.ObjectNumber) + " 0 R", true);
-    if (protectionEnabled_)
-        WriteString("/Encrypt " + std::to_string(encryptObjectNumber_) + " 0 R", true);
-    WriteString("/ID [<" + fileID_ + "><" + fileID_ + ">]", true);
-    WriteString(">>", true);
-    WriteString("startxref", true);
-    WriteString(std::to_string(xrefOffset_), true);
-    WriteString("%%EOF", true);
+// The strings of this dictionary are the only ones never encrypted: readers need them to
+// find the key.
+void TPDFDocument::WriteEncryptDictionary() {
+    TPDFWriter& w = writer_;
+    w.BeginObject(encryptObjectNumber_);
+    w.Line("/Filter /Standard");
+    if (keyLength_ == kl40) {
+        w.Line("/V 1");
+        w.Line("/R 2");
+    } else {
+        w.Line("/V 2");
+        w.Line("/R 3");
+        w.Line("/Length 128");
+    }
+    w.Line("/P " + TPDFWriter::Integer(permissionFlags_));
+    const auto text = [](const auto& bytes) {
+        return TPDFWriter::PlainLiteral(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    };
+    w.Line("/O " + text(ownerEntry_));
+    w.Line("/U " + text(UserEntryFor(encryptionKey_, fileID_, keyLength_)));
+    w.EndObject();
 }

@@ -14,6 +14,7 @@
 #include "pdf/PDFPage.h"
 #include "pdf/PDFSecurity.h"
 #include "pdf/PDFTypes.h"
+#include "pdf/PDFWriter.h"
 #include "pdf/codecs/pdfZLib.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
@@ -127,32 +128,17 @@ class TPDFDocument {
     // Caller-owned; when set the finished file is copied into it and no file is written.
     std::ostream* OutputStream = nullptr;
 
-    // Writer primitives: the only way anything reaches the output.
-    int AllocObjectNumber();
-    void WriteString(std::string_view text, bool lineEnd = false);
-    void WriteBytes(const void* data, size_t size);
-    void StartObj(int& number);
-    void EndDict();
-    void EndObj();
-    void StartStream();
-    void EndStream();
-    // Writes a stream whose dictionary has just been closed: "stream", the data (encrypted
-    // under the object's own number while protection is on), CR LF, "endstream", "endobj".
-    void WriteStreamData(int objectNumber, std::string data);
-    // Deflates the data of a stream object at the level its kind calls for: every stream
-    // the document writes is compressed here (DeflateStreamData on the document's workers).
-    std::string DeflateStream(std::string_view data, TCompressionLevel level);
+    // Everything reaches the file through the writer, which also hands out the object
+    // numbers; it is open between BeginDoc and EndDoc.
+    TPDFWriter& Writer() { return writer_; }
     // Runs the task on a worker thread (there is one whenever Workers() > 1).
     std::future<void> SubmitWork(std::function<void()> task);
-    int ObjectCount() const { return objectCounter_; }
     int PagesObjectNumber() const { return pagesObjectNumber_; }
     const std::string& FileID() const { return fileID_; }
     const platform::ReferenceDC& ReferenceContext() const { return referenceDC_; }
 
-    // Encryption state, passed to the Encrypt* helpers.
-    bool Encrypting() const { return protectionEnabled_; }
+    // The file key of the file being generated (its first 5 bytes only for kl40).
     const uint8_t* EncryptionKey() const { return encryptionKey_.data(); }
-    int EncryptionKeyLength() const { return FileKeyBytes(keyLength_); }
     // /P of the file being generated, computed at every BeginDoc.
     int32_t PermissionFlags() const { return permissionFlags_; }
 
@@ -193,8 +179,6 @@ class TPDFDocument {
     TPDFRadioField* RadioFields(int index) const { return radioFields_.at(index).get(); }
 
   private:
-    class Output;
-
     void Reset();
     void Save();
     void ComputeFileID();
@@ -203,7 +187,6 @@ class TPDFDocument {
     void PrepareActions();
     void WriteCatalog(int& namesObjectNumber);
     void WriteEncryptDictionary();
-    void WriteXRefAndTrailer();
     void RefuseWhileGenerating() const;
     void SaveInTurn(TPDFPage& page);
     void FinishPendingPage();
@@ -233,13 +216,10 @@ class TPDFDocument {
     bool aborted_ = false;
     TPDFPage* currentPage_ = nullptr;
 
-    int objectCounter_ = 0;
-    std::vector<uint32_t> offsets_;
     int pagesObjectNumber_ = 0;
     int catalogObjectNumber_ = 0;
     int encryptObjectNumber_ = 0;
-    uint64_t xrefOffset_ = 0;
-    std::unique_ptr<Output> output_;
+    TPDFWriter writer_;
     std::unique_ptr<TPDFPages> pages_;
     std::unique_ptr<TPDFPages> formPages_;
     std::unique_ptr<TPDFFonts> fonts_;

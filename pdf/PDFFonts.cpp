@@ -1,11 +1,13 @@
 #include "pdf/PDFFonts.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFStandardFonts.h"
+#include "pdf/PDFWriter.h"
 #include "pdf/fonts/pdfMisc.h"
 #include "pdf/fonts/pdfttf.h"
 #include "pdf/fonts/pdfttfcodes.h"
@@ -179,67 +181,61 @@ TPDFFont* TPDFFonts::GatherMetrics(std::unique_ptr<TPDFFont> font) {
 // ---------------------------------------------------------------------------------------
 // Writing
 
-void TPDFFont::WriteFontObjects(TPDFDocument& doc) {
+void TPDFFont::WriteFontObjects(TPDFWriter& w) {
     if (!Used) return;
     if (Standard)
-        WriteStandard(doc);
+        WriteStandard(w);
     else if (Unicode)
-        WriteUnicode(doc);
+        WriteUnicode(w);
     else
-        WriteTrueType(doc);
+        WriteTrueType(w);
 }
 
-void TPDFFont::WriteStandard(TPDFDocument& doc) {
-    doc.StartObj(ObjectNumber);
-    doc.WriteString("/Type /Font", true);
-    doc.WriteString("/Subtype /Type1", true);
-    doc.WriteString(std::string("/BaseFont /") + StandardFontNames[StandardIndex], true);
-    if (StandardIndex < 12) doc.WriteString("/Encoding /WinAnsiEncoding", true);
-    doc.WriteString("/FirstChar 32", true);
-    doc.WriteString("/LastChar 255", true);
-    doc.EndDict();
-    doc.EndObj();
+void TPDFFont::WriteStandard(TPDFWriter& w) {
+    w.BeginObject(ObjectNumber);
+    w.Line("/Type /Font");
+    w.Line("/Subtype /Type1");
+    w.Line(std::string("/BaseFont /") + StandardFontNames[StandardIndex]);
+    if (StandardIndex < 12) w.Line("/Encoding /WinAnsiEncoding");
+    w.Line("/FirstChar 32");
+    w.Line("/LastChar 255");
+    w.EndObject();
 }
 
-int TPDFFont::WriteFontProgram(TPDFDocument& doc, const std::string& program) {
-    std::string data = doc.DeflateStream(program, TCompressionLevel::clMax);
+int TPDFFont::WriteFontProgram(TPDFWriter& w, const std::string& program) {
     int n = -1;
-    doc.StartObj(n);
-    doc.WriteString("/Filter /FlateDecode /Length " + std::to_string(data.size()) + " /Length1 " +
-                        std::to_string(program.size()),
-                    true);
-    doc.EndDict();
-    doc.WriteStreamData(n, std::move(data));
+    w.WriteStream(n, w.Deflate(program, TPDFStreamKind::FontProgram),
+                  [&](const std::string& length) {
+                      w.Line("/Filter /FlateDecode " + length + " /Length1 " +
+                             TPDFWriter::Integer(static_cast<long long>(program.size())));
+                  });
     return n;
 }
 
-int TPDFFont::WriteDescriptor(TPDFDocument& doc, int programNumber) {
+int TPDFFont::WriteDescriptor(TPDFWriter& w, int programNumber) {
     const platform::OutlineMetrics& om = OutlineMetrics;
     int n = -1;
-    doc.StartObj(n);
-    doc.WriteString("/Type /FontDescriptor", true);
-    doc.WriteString("/Ascent " + std::to_string(om.Ascent), true);
+    w.BeginObject(n);
+    w.Line("/Type /FontDescriptor");
+    w.Line("/Ascent " + TPDFWriter::Integer(om.Ascent));
     // Deliberately the same for every face, whatever it measures: CapHeight 666 and
     // /Flags 32 (nonsymbolic, even for a symbol face) keep the descriptors of the books we
     // write byte for byte those of earlier versions; viewers draw from the program itself.
-    doc.WriteString("/CapHeight 666", true);
-    doc.WriteString("/Descent " + std::to_string(om.Descent), true);
-    doc.WriteString("/Flags 32", true);
-    doc.WriteString("/FontBBox [" + std::to_string(om.BBoxLeft) + " " +
-                        std::to_string(om.BBoxBottom) + " " + std::to_string(om.BBoxRight) + " " +
-                        std::to_string(om.BBoxTop) + "]",
-                    true);
-    doc.WriteString("/FontName /" + PdfName(), true);
-    doc.WriteString("/ItalicAngle " + std::to_string(om.ItalicAngle / 10), true);
-    doc.WriteString("/StemV 87", true);
-    if (programNumber > 0)
-        doc.WriteString("/FontFile2 " + std::to_string(programNumber) + " 0 R", true);
-    doc.EndDict();
-    doc.EndObj();
+    w.Line("/CapHeight 666");
+    w.Line("/Descent " + TPDFWriter::Integer(om.Descent));
+    w.Line("/Flags 32");
+    w.Line("/FontBBox " + TPDFWriter::Array(std::array<std::string, 4>{
+                              TPDFWriter::Integer(om.BBoxLeft), TPDFWriter::Integer(om.BBoxBottom),
+                              TPDFWriter::Integer(om.BBoxRight), TPDFWriter::Integer(om.BBoxTop)}));
+    w.Line("/FontName /" + PdfName());
+    w.Line("/ItalicAngle " + TPDFWriter::Integer(om.ItalicAngle / 10));
+    w.Line("/StemV 87");
+    if (programNumber > 0) w.Line("/FontFile2 " + TPDFWriter::Ref(programNumber));
+    w.EndObject();
     return n;
 }
 
-void TPDFFont::WriteTrueType(TPDFDocument& doc) {
+void TPDFFont::WriteTrueType(TPDFWriter& w) {
     int program = 0;
     if (Embed && FirstChar <= LastChar) {
         std::vector<uint16_t> codes;
@@ -248,28 +244,27 @@ void TPDFFont::WriteTrueType(TPDFDocument& doc) {
         if (!codes.empty()) SortWords(codes.data(), static_cast<int>(codes.size()) - 1);
         std::string data;
         SubsetAnsiFont(FaceName, Style, data, static_cast<uint16_t>(codes.size()), codes.data());
-        program = WriteFontProgram(doc, data);
+        program = WriteFontProgram(w, data);
     }
     std::string widths;
     for (int c = FirstChar; c <= LastChar; ++c) {
-        widths += UsedChars[c] ? std::to_string((*Widths)[c]) + " " : "0 ";
+        widths += UsedChars[c] ? TPDFWriter::Integer((*Widths)[c]) + " " : "0 ";
         if (c % 16 == 0) widths += "\r\n";
     }
-    int descriptor = WriteDescriptor(doc, program);
-    doc.StartObj(ObjectNumber);
-    doc.WriteString("/Type /Font", true);
-    doc.WriteString("/Subtype /TrueType", true);
-    doc.WriteString("/BaseFont /" + PdfName(), true);
-    doc.WriteString("/FirstChar " + std::to_string(FirstChar), true);
-    doc.WriteString("/LastChar " + std::to_string(LastChar), true);
-    doc.WriteString(Symbolic ? "/Encoding /MacRomanEncoding" : "/Encoding /WinAnsiEncoding", true);
-    doc.WriteString("/FontDescriptor " + std::to_string(descriptor) + " 0 R", true);
-    doc.WriteString("/Widths [" + widths + "]", true);
-    doc.EndDict();
-    doc.EndObj();
+    int descriptor = WriteDescriptor(w, program);
+    w.BeginObject(ObjectNumber);
+    w.Line("/Type /Font");
+    w.Line("/Subtype /TrueType");
+    w.Line("/BaseFont /" + PdfName());
+    w.Line("/FirstChar " + TPDFWriter::Integer(FirstChar));
+    w.Line("/LastChar " + TPDFWriter::Integer(LastChar));
+    w.Line(Symbolic ? "/Encoding /MacRomanEncoding" : "/Encoding /WinAnsiEncoding");
+    w.Line("/FontDescriptor " + TPDFWriter::Ref(descriptor));
+    w.Line("/Widths [" + widths + "]");
+    w.EndObject();
 }
 
-void TPDFFont::WriteUnicode(TPDFDocument& doc) {
+void TPDFFont::WriteUnicode(TPDFWriter& w) {
     int program = 0;
     if (Embed) {
         std::string data;
@@ -281,38 +276,33 @@ void TPDFFont::WriteUnicode(TPDFDocument& doc) {
         } else {
             UnicodeData->WriteSubset(data);
         }
-        program = WriteFontProgram(doc, data);
+        program = WriteFontProgram(w, data);
     }
-    int descriptor = WriteDescriptor(doc, program);
+    int descriptor = WriteDescriptor(w, program);
 
     int cid = -1;
-    doc.StartObj(cid);
-    doc.WriteString("/Type /Font", true);
-    doc.WriteString("/BaseFont /" + PdfName(), true);
-    doc.WriteString("/Subtype /CIDFontType2", true);
-    doc.WriteString("/CIDSystemInfo <</Ordering(Identity)/Registry(Adobe)/Supplement 0>>", true);
-    doc.WriteString("/DW 1000", true);
-    doc.WriteString("/W" + UnicodeData->GetWArray(), true);
-    doc.WriteString("/FontDescriptor " + std::to_string(descriptor) + " 0 R", true);
-    doc.EndDict();
-    doc.EndObj();
+    w.BeginObject(cid);
+    w.Line("/Type /Font");
+    w.Line("/BaseFont /" + PdfName());
+    w.Line("/Subtype /CIDFontType2");
+    w.Line("/CIDSystemInfo <</Ordering(Identity)/Registry(Adobe)/Supplement 0>>");
+    w.Line("/DW 1000");
+    w.Line("/W" + UnicodeData->GetWArray());
+    w.Line("/FontDescriptor " + TPDFWriter::Ref(descriptor));
+    w.EndObject();
 
     std::string cmap;
     UnicodeData->WriteToUnicode(ResourceName, cmap);
-    std::string data = doc.DeflateStream(cmap, TCompressionLevel::clDefault);
     int toUnicode = -1;
-    doc.StartObj(toUnicode);
-    doc.WriteString("/Filter /FlateDecode /Length " + std::to_string(data.size()), true);
-    doc.EndDict();
-    doc.WriteStreamData(toUnicode, std::move(data));
+    w.WriteStream(toUnicode, w.Deflate(cmap, TPDFStreamKind::CMap),
+                  [&](const std::string& length) { w.Line("/Filter /FlateDecode " + length); });
 
-    doc.StartObj(ObjectNumber);
-    doc.WriteString("/Type /Font", true);
-    doc.WriteString("/Subtype /Type0", true);
-    doc.WriteString("/BaseFont /" + PdfName(), true);
-    doc.WriteString("/Encoding /Identity-H", true);
-    doc.WriteString("/DescendantFonts [" + std::to_string(cid) + " 0 R]", true);
-    doc.WriteString("/ToUnicode " + std::to_string(toUnicode) + " 0 R", true);
-    doc.EndDict();
-    doc.EndObj();
+    w.BeginObject(ObjectNumber);
+    w.Line("/Type /Font");
+    w.Line("/Subtype /Type0");
+    w.Line("/BaseFont /" + PdfName());
+    w.Line("/Encoding /Identity-H");
+    w.Line("/DescendantFonts [" + TPDFWriter::Ref(cid) + "]");
+    w.Line("/ToUnicode " + TPDFWriter::Ref(toUnicode));
+    w.EndObject();
 }

@@ -14,6 +14,7 @@
 #include "platform/Fonts.h"
 
 class TPDFDocument;
+class TPDFWriter;
 class TTTFData;
 
 class TPDFFont {
@@ -47,17 +48,17 @@ class TPDFFont {
     // Advance of a single-byte code in 1/1000 em (standard table or measured widths).
     int32_t CodeWidth(uint8_t c) const;
     // Writes every object of the font when a page used it.
-    void WriteFontObjects(TPDFDocument& doc);
+    void WriteFontObjects(TPDFWriter& w);
 
     // The PDF name of a TrueType face: spaces as #20, then #20Bold / #20Italic.
     std::string PdfName() const;
 
   private:
-    int WriteFontProgram(TPDFDocument& doc, const std::string& program);
-    int WriteDescriptor(TPDFDocument& doc, int programNumber);
-    void WriteStandard(TPDFDocument& doc);
-    void WriteTrueType(TPDFDocument& doc);
-    void WriteUnicode(TPDFDocument& doc);
+    int WriteFontProgram(TPDFWriter& w, const std::string& program);
+    int WriteDescriptor(TPDFWriter& w, int programNumber);
+    void WriteStandard(TPDFWriter& w);
+    void WriteTrueType(TPDFWriter& w);
+    void WriteUnicode(TPDFWriter& w);
 };
 
 class TPDFFonts {

@@ -10,6 +10,7 @@
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFPage.h"
 #include "pdf/PDFTypes.h"
+#include "pdf/PDFWriter.h"
 
 namespace {
 
@@ -30,24 +31,6 @@ void CirclePath(TPDFContentLines& out, double cx, double cy, double r) {
 }
 
 }  // namespace
-
-std::string PdfNameText(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        bool regular = c > 0x20 && c < 0x7F &&
-                       std::string_view("()<>[]{}/%#").find(ch) == std::string_view::npos;
-        if (regular) {
-            out.push_back(ch);
-        } else {
-            out.push_back('#');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
-}
 
 TPDFFormControl::TPDFFormControl(CreateKey key, TPDFPage* page) : TPDFCustomAnnotation(key, page) {}
 
@@ -77,60 +60,54 @@ TPDFRadioButton* TPDFRadioButton::Create(TPDFPage* page, TPDFRadioField* field,
     return result;
 }
 
-void TPDFRadioButton::Save() {
-    TPDFDocument& doc = *Page->Document;
+void TPDFRadioButton::Save(TPDFWriter& w) {
     // The widget names its parent before the field itself is written at EndDoc.
-    if (Field->ObjectNumber < 1) Field->ObjectNumber = doc.AllocObjectNumber();
-    int onNumber = doc.AllocObjectNumber();
-    int offNumber = doc.AllocObjectNumber();
-    std::string name = PdfNameText(ExportValue);
+    if (Field->ObjectNumber < 1) Field->ObjectNumber = w.NewObjectNumber();
+    int onNumber = w.NewObjectNumber();
+    int offNumber = w.NewObjectNumber();
+    std::string name = TPDFWriter::Name(ExportValue);
     bool on = Field->SelectedButton() == this;
-
-    doc.StartObj(ObjectNumber);
-    doc.WriteString("/Type /Annot", true);
-    doc.WriteString("/Subtype /Widget", true);
-    doc.WriteString("/F " + std::to_string(FlagsValue()), true);
-    doc.WriteString("/Rect " + RectArray(), true);
-    doc.WriteString("/P " + std::to_string(Page->ObjectNumber) + " 0 R", true);
-    doc.WriteString("/Parent " + std::to_string(Field->ObjectNumber) + " 0 R", true);
-    doc.WriteString("/AS /" + (on ? name : std::string("Off")), true);
-    doc.WriteString("/AP <</N <</" + name + " " + std::to_string(onNumber) + " 0 R /Off " +
-                        std::to_string(offNumber) + " 0 R>> >>",
-                    true);
-    doc.EndDict();
-    doc.EndObj();
-    WriteAppearance(onNumber, true);
-    WriteAppearance(offNumber, false);
+    w.BeginObject(ObjectNumber);
+    w.Line("/Type /Annot");
+    w.Line("/Subtype /Widget");
+    w.Line("/F " + TPDFWriter::Integer(FlagsValue()));
+    w.Line("/Rect " + RectArray());
+    w.Line("/P " + TPDFWriter::Ref(Page->ObjectNumber));
+    w.Line("/Parent " + TPDFWriter::Ref(Field->ObjectNumber));
+    w.Line("/AS " + (on ? name : std::string("/Off")));
+    w.Line("/AP <</N <<" + name + " " + TPDFWriter::Ref(onNumber) + " /Off " +
+           TPDFWriter::Ref(offNumber) + ">> >>");
+    w.EndObject();
+    WriteAppearance(w, onNumber, true);
+    WriteAppearance(w, offNumber, false);
 }
 
-void TPDFRadioButton::WriteAppearance(int number, bool on) {
-    TPDFDocument& doc = *Page->Document;
-    int w = Rect.Right - Rect.Left, h = Rect.Top - Rect.Bottom;
-    double r = std::min(w, h) / 2.0 - 0.5;  // inside the box with a 1-point line
+void TPDFRadioButton::WriteAppearance(TPDFWriter& w, int number, bool on) {
+    int width = Rect.Right - Rect.Left, height = Rect.Top - Rect.Bottom;
+    double r = std::min(width, height) / 2.0 - 0.5;  // inside the box with a 1-point line
     TPDFContentLines lines;
     if (r > 0) {
         const std::array<TPDFOperand, 3> rgb = RGBOperands(Color);
         lines.Op("q");
         lines.Op("RG", rgb);
         lines.Op("w", {1});
-        CirclePath(lines, w / 2.0, h / 2.0, r);
+        CirclePath(lines, width / 2.0, height / 2.0, r);
         lines.Op("S");
         if (on) {
             lines.Op("rg", rgb);
-            CirclePath(lines, w / 2.0, h / 2.0, r / 2);
+            CirclePath(lines, width / 2.0, height / 2.0, r / 2);
             lines.Op("f");
         }
         lines.Op("Q");
     }
-    const std::string text = lines.Text();
-    doc.StartObj(number);
-    doc.WriteString("/Type /XObject", true);
-    doc.WriteString("/Subtype /Form", true);
-    doc.WriteString("/BBox [0 0 " + std::to_string(w) + " " + std::to_string(h) + "]", true);
-    doc.WriteString("/Resources <<>>", true);
-    doc.WriteString("/Length " + std::to_string(text.size()), true);
-    doc.EndDict();
-    doc.WriteStreamData(number, text);
+    w.WriteStream(number, lines.Text(), [&](const std::string& length) {
+        w.Line("/Type /XObject");
+        w.Line("/Subtype /Form");
+        w.Line("/BBox [0 0 " + TPDFWriter::Integer(width) + " " + TPDFWriter::Integer(height) +
+               "]");
+        w.Line("/Resources <<>>");
+        w.Line(length);
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -144,32 +121,28 @@ TPDFRadioButton* TPDFRadioField::SelectedButton() const {
     return nullptr;
 }
 
-void TPDFRadioField::Save() {
+void TPDFRadioField::Save(TPDFWriter& w) {
     if (Controls.Count() == 0) return;
-    TPDFDocument& doc = *Document;
-    doc.AcroForm().RadioFields.push_back(this);
-    doc.StartObj(ObjectNumber);
-    doc.WriteString("/FT /Btn", true);
-    std::string name = EncryptString(doc.Encrypting(), doc.EncryptionKey(),
-                                     doc.EncryptionKeyLength(), ObjectNumber, Name);
-    doc.WriteString("/T (" + EscapeSpecialChars(name) + ")", true);
+    Document->AcroForm().RadioFields.push_back(this);
+    w.BeginObject(ObjectNumber);
+    w.Line("/FT /Btn");
+    w.Line("/T " + w.Literal(Name));
     if (TPDFRadioButton* selected = SelectedButton()) {
-        std::string value = PdfNameText(selected->ExportValue);
-        doc.WriteString("/V /" + value, true);
-        doc.WriteString("/DV /" + value, true);
+        std::string value = TPDFWriter::Name(selected->ExportValue);
+        w.Line("/V " + value);
+        w.Line("/DV " + value);
     }
-    doc.WriteString("/Kids [");
+    w.Write("/Kids [");
     for (int i = 0; i < Controls.Count(); ++i)
-        doc.WriteString(std::to_string(Controls.Items(i)->ObjectNumber) + " 0 R ");
-    doc.WriteString("]", true);
+        w.Write(TPDFWriter::Ref(Controls.Items(i)->ObjectNumber) + " ");
+    w.Line("]");
     const TPDFFormControl* first = Controls.Items(0);
     int ff = kFfRadio;
     if (first->ReadOnly) ff += kFfReadOnly;
     if (first->Required) ff += kFfRequired;
     if (Controls.Count() > 1) ff += kFfNoToggleToOff;
-    doc.WriteString("/Ff " + std::to_string(ff), true);
-    doc.EndDict();
-    doc.EndObj();
+    w.Line("/Ff " + TPDFWriter::Integer(ff));
+    w.EndObject();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -186,38 +159,32 @@ void TPDFAcroForm::Clear() {
     ObjectNumber = 0;
 }
 
-void TPDFAcroForm::Save() {
-    TPDFDocument& doc = *Document;
+void TPDFAcroForm::Save(TPDFWriter& w) {
     int resources = 0;
-    doc.StartObj(resources);
-    doc.WriteString("/Font <<");
+    w.BeginObject(resources);
+    w.Write("/Font <<");
     for (TPDFFont* font : Fonts) {
         // A font only the form uses has no number from a page yet; the registry writes it
         // later under this one.
-        if (font->ObjectNumber < 1) font->ObjectNumber = doc.AllocObjectNumber();
+        if (font->ObjectNumber < 1) font->ObjectNumber = w.NewObjectNumber();
         font->Used = true;
-        doc.WriteString("/" + font->ResourceName + " " + std::to_string(font->ObjectNumber) +
-                        " 0 R ");
+        w.Write("/" + font->ResourceName + " " + TPDFWriter::Ref(font->ObjectNumber) + " ");
     }
-    doc.WriteString(">>", true);
-    doc.EndDict();
-    doc.EndObj();
-
-    doc.StartObj(ObjectNumber);
-    doc.WriteString("/Fields [");
+    w.Line(">>");
+    w.EndObject();
+    w.BeginObject(ObjectNumber);
+    w.Write("/Fields [");
     for (int i = 0; i < Controls.Count(); ++i)
-        doc.WriteString(std::to_string(Controls.Items(i)->ObjectNumber) + " 0 R ");
-    for (TPDFRadioField* field : RadioFields)
-        doc.WriteString(std::to_string(field->ObjectNumber) + " 0 R ");
-    doc.WriteString("]");
-    doc.WriteString("/DR " + std::to_string(resources) + " 0 R", true);
-    doc.WriteString("/CO [");
+        w.Write(TPDFWriter::Ref(Controls.Items(i)->ObjectNumber) + " ");
+    for (TPDFRadioField* field : RadioFields) w.Write(TPDFWriter::Ref(field->ObjectNumber) + " ");
+    w.Write("]");
+    w.Line("/DR " + TPDFWriter::Ref(resources));
+    w.Write("/CO [");
     for (int i = 0; i < Controls.Count(); ++i) {
         const TPDFFormControl* control = Controls.Items(i);
         if (control->Calculable() && control->OnCalculate)
-            doc.WriteString(std::to_string(control->ObjectNumber) + " 0 R ");
+            w.Write(TPDFWriter::Ref(control->ObjectNumber) + " ");
     }
-    doc.WriteString("]");
-    doc.EndDict();
-    doc.EndObj();
+    w.Write("]");
+    w.EndObject();
 }

@@ -8,6 +8,7 @@
 #include "pdf/PDFAnnotations.h"
 
 class TPDFDocument;
+class TPDFWriter;
 class TPDFFont;
 class TPDFAction;
 class TPDFRadioField;
@@ -51,14 +52,14 @@ class TPDFRadioButton : public TPDFFormControl {
                                    const std::string& exportValue);
 
     // Writes the widget and its two appearances (on and off).
-    void Save() override;
+    void Save(TPDFWriter& w) override;
 
     TPDFRadioField* Field;
     std::string ExportValue;
     bool Checked = false;
 
   private:
-    void WriteAppearance(int number, bool on);
+    void WriteAppearance(TPDFWriter& w, int number, bool on);
 };
 
 // The parent field of a radio group. The document owns its radio fields.
@@ -71,7 +72,7 @@ class TPDFRadioField {
     TPDFRadioButton* SelectedButton() const;
     // Writes the field and adds it to the form. A group that never got a button is not a
     // field and is left out.
-    void Save();
+    void Save(TPDFWriter& w);
 
     TPDFControls Controls;
     TPDFDocument* Document;
@@ -87,7 +88,7 @@ class TPDFAcroForm {
     void AddFont(TPDFFont* font);
     void Clear();
     bool IsEmpty() const { return Controls.Count() == 0 && RadioFields.empty(); }
-    void Save();
+    void Save(TPDFWriter& w);
 
     int ObjectNumber = 0;
     TPDFDocument* Document;
@@ -95,7 +96,3 @@ class TPDFAcroForm {
     std::vector<TPDFFont*> Fonts;
     std::vector<TPDFRadioField*> RadioFields;
 };
-
-// A PDF name (without its "/") for any text: bytes that may not stand in a name are
-// written as "#" and two hex digits.
-std::string PdfNameText(const std::string& text);

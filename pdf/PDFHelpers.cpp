@@ -1,13 +1,9 @@
 #include "pdf/PDFHelpers.h"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "pdf/PDFSecurity.h"
-#include "pdf/PDFTypes.h"
-#include "pdf/codecs/pdfRC4.h"
 #include "platform/CodePages.h"
 #include "platform/Text.h"
 
@@ -182,61 +178,11 @@ TPDFPoint RotatePoint(double x, double y, double angle) {
     return {x * std::cos(a) - y * std::sin(a), x * std::sin(a) + y * std::cos(a)};
 }
 
-namespace {
-// A fresh key stream for every string or stream, under the key of the object holding it.
-void CryptForObject(const uint8_t* key, int keyLength, int objectNumber, uint8_t* data,
-                    size_t size) {
-    std::array<uint8_t, 16> objectKey{};
-    const size_t n = ObjectKeyFor(key, keyLength, objectNumber, objectKey);
-    TRC4(objectKey.data(), n).Crypt(data, data, size);
-}
-}  // namespace
-
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string EncryptString(bool enabled, const uint8_t* key, int keyLength, int objectNumber,
-                          std::string_view text) {
-    std::string out(text);
-    if (!enabled || out.empty()) return out;
-    CryptForObject(key, keyLength, objectNumber, reinterpret_cast<uint8_t*>(out.data()),
-                   out.size());
-    return out;
-}
-
-void EncryptStream(bool enabled, const uint8_t* key, int keyLength, std::string& stream,
-                   int objectNumber) {
-    if (!enabled || stream.empty()) return;
-    CryptForObject(key, keyLength, objectNumber, reinterpret_cast<uint8_t*>(stream.data()),
-                   stream.size());
-}
-
-std::string EncryptHexString(bool enabled, const uint8_t* key, int keyLength, int objectNumber,
-                             std::string_view hexText) {
-    if (!enabled || hexText.empty()) return std::string(hexText);
-    std::string bytes;
-    bytes.reserve(hexText.size() / 2);
-    for (size_t i = 0; i + 1 < hexText.size(); i += 2) {
-        const int high = HexDigitValue(hexText[i]), low = HexDigitValue(hexText[i + 1]);
-        // The writer makes its own hex texts; anything else is a bug of the caller.
-        if (high < 0 || low < 0)
-            throw TPDFException("Hex string holds a character that is not a hex digit");
-        bytes.push_back(static_cast<char>(high << 4 | low));
-    }
-    CryptForObject(key, keyLength, objectNumber, reinterpret_cast<uint8_t*>(bytes.data()),
-                   bytes.size());
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 15]);
-    }
-    return out;
 }
 
 // U+00FF is deliberately left out although code page 1252 holds it at 255: the writer

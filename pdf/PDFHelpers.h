@@ -56,18 +56,6 @@ struct TPDFPoint {
 inline TPDFPoint PDFPoint(double x, double y) { return {x, y}; }
 TPDFPoint RotatePoint(double x, double y, double angle);
 
-// RC4 under the key of the object that holds the string or stream (PDFSecurity.h), keyLength
-// being the file key's bytes (5 or 16); with enabled false, or nothing to encrypt, the text
-// passes unchanged. Literal strings are encrypted first and escaped afterwards.
-// EncryptHexString reads pairs of hex digits (an odd last digit is dropped) and returns
-// upper-case hex digits.
-std::string EncryptString(bool enabled, const uint8_t* key, int keyLength, int objectNumber,
-                          std::string_view text);
-void EncryptStream(bool enabled, const uint8_t* key, int keyLength, std::string& stream,
-                   int objectNumber);
-std::string EncryptHexString(bool enabled, const uint8_t* key, int keyLength, int objectNumber,
-                             std::string_view hexText);
-
 // 1-based position of the first occurrence of sub in s that begins at or after start, or 0
 // (also for an empty sub or s, or a start past the last place where sub fits).
 int PosFrom(std::string_view sub, std::string_view s, int start);

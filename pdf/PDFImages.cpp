@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "pdf/PDFDocument.h"
+#include "pdf/PDFWriter.h"
 #include "pdf/codecs/pdfCCITT.h"
 #include "pdf/codecs/pdfZLib.h"
 #include "platform/Bitmap.h"
@@ -103,8 +104,9 @@ void TPDFImage::KeepAlpha(const platform::Bitmap& bitmap) {
 }
 
 std::string TPDFImage::Deflate(std::string_view samples) const {
-    // Through the document, so that large pictures are compressed in blocks on its workers.
-    if (Document) return Document->DeflateStream(samples, TCompressionLevel::clDefault);
+    // Through the document's writer, so that large pictures are compressed in blocks on
+    // its workers.
+    if (Document) return Document->Writer().Deflate(samples, TPDFStreamKind::ImageSamples);
     return DeflateString(samples, TCompressionLevel::clDefault);
 }
 
@@ -117,57 +119,52 @@ void TPDFImage::CompressFax(const platform::Bitmap& bitmap) {
     BitsPerComponent = 1;
 }
 
-void TPDFImage::WriteSoftMask(TPDFDocument& doc) {
-    doc.StartObj(SoftMaskObjectNumber);
-    doc.WriteString("/Type /XObject", true);
-    doc.WriteString("/Subtype /Image", true);
-    doc.WriteString("/ColorSpace /DeviceGray", true);
-    doc.WriteString("/BitsPerComponent 8", true);
-    doc.WriteString("/Width " + std::to_string(Width), true);
-    doc.WriteString("/Height " + std::to_string(Height), true);
-    doc.WriteString("/Filter /FlateDecode", true);
-    doc.WriteString("/Length " + std::to_string(SoftMask.size()), true);
-    doc.EndDict();
-    doc.WriteStreamData(SoftMaskObjectNumber, std::move(SoftMask));
+void TPDFImage::WriteSoftMask(TPDFWriter& w) {
+    w.WriteStream(SoftMaskObjectNumber, std::move(SoftMask), [&](const std::string& length) {
+        w.Line("/Type /XObject");
+        w.Line("/Subtype /Image");
+        w.Line("/ColorSpace /DeviceGray");
+        w.Line("/BitsPerComponent 8");
+        w.Line("/Width " + TPDFWriter::Integer(Width));
+        w.Line("/Height " + TPDFWriter::Integer(Height));
+        w.Line("/Filter /FlateDecode");
+        w.Line(length);
+    });
     SoftMask.clear();
 }
 
-void TPDFImage::Save(TPDFDocument& doc) {
+void TPDFImage::Save(TPDFWriter& w) {
     if (Written) return;
-    TPDFImage* mask = MaskIndex != -1 ? doc.Images().Items(MaskIndex) : nullptr;
-    if (mask) mask->Save(doc);
+    TPDFImage* mask = MaskIndex != -1 ? Document->Images().Items(MaskIndex) : nullptr;
+    if (mask) mask->Save(w);
     const bool softMask = !SoftMask.empty();
-    if (softMask) WriteSoftMask(doc);
-
-    doc.StartObj(ObjectNumber);
-    doc.WriteString("/Type /XObject", true);
-    doc.WriteString("/Subtype /Image", true);
-    // An image mask has no colour space: its samples only say where to paint.
-    if (!IsMask)
-        doc.WriteString(BitsPerComponent == 1 || Grayscale ? "/ColorSpace /DeviceGray"
-                                                           : "/ColorSpace /DeviceRGB",
-                        true);
-    doc.WriteString("/BitsPerComponent " + std::to_string(BitsPerComponent), true);
-    doc.WriteString("/Width " + std::to_string(Width), true);
-    doc.WriteString("/Height " + std::to_string(Height), true);
-    if (IsMask) doc.WriteString("/ImageMask true", true);
-    if (mask) doc.WriteString("/Mask " + std::to_string(mask->ObjectNumber) + " 0 R", true);
-    if (softMask) doc.WriteString("/SMask " + std::to_string(SoftMaskObjectNumber) + " 0 R", true);
-    static const char* const kFilters[] = {"/Filter /FlateDecode", "/Filter /DCTDecode",
-                                           "/Filter [/CCITTFaxDecode]", "/Filter [/CCITTFaxDecode]",
-                                           "/Filter [/CCITTFaxDecode]"};
-    doc.WriteString(kFilters[Compression], true);
-    doc.WriteString("/Length " + std::to_string(Data.size()), true);
-    if (Compression >= icFaxG3) {
-        static const char* const kParms[] = {"/DecodeParms [<</K 0 /Columns ",
-                                             "/DecodeParms [<</K 1 /Columns ",
-                                             "/DecodeParms [<</K -1 /Columns "};
-        doc.WriteString(kParms[Compression - icFaxG3] + std::to_string(Width) + " /Rows " +
-                            std::to_string(Height) + (BlackIs1 ? "/BlackIs1 true" : "") + ">>]",
-                        true);
-    }
-    doc.EndDict();
-    doc.WriteStreamData(ObjectNumber, std::move(Data));
+    if (softMask) WriteSoftMask(w);
+    w.WriteStream(ObjectNumber, std::move(Data), [&](const std::string& length) {
+        w.Line("/Type /XObject");
+        w.Line("/Subtype /Image");
+        // An image mask has no colour space: its samples only say where to paint.
+        if (!IsMask)
+            w.Line(BitsPerComponent == 1 || Grayscale ? "/ColorSpace /DeviceGray"
+                                                      : "/ColorSpace /DeviceRGB");
+        w.Line("/BitsPerComponent " + TPDFWriter::Integer(BitsPerComponent));
+        w.Line("/Width " + TPDFWriter::Integer(Width));
+        w.Line("/Height " + TPDFWriter::Integer(Height));
+        if (IsMask) w.Line("/ImageMask " + TPDFWriter::Bool(true));
+        if (mask) w.Line("/Mask " + TPDFWriter::Ref(mask->ObjectNumber));
+        if (softMask) w.Line("/SMask " + TPDFWriter::Ref(SoftMaskObjectNumber));
+        static const char* const kFilters[] = {
+            "/Filter /FlateDecode", "/Filter /DCTDecode", "/Filter [/CCITTFaxDecode]",
+            "/Filter [/CCITTFaxDecode]", "/Filter [/CCITTFaxDecode]"};
+        w.Line(kFilters[Compression]);
+        w.Line(length);
+        if (Compression >= icFaxG3) {
+            static const char* const kParms[] = {"/DecodeParms [<</K 0 /Columns ",
+                                                 "/DecodeParms [<</K 1 /Columns ",
+                                                 "/DecodeParms [<</K -1 /Columns "};
+            w.Line(kParms[Compression - icFaxG3] + TPDFWriter::Integer(Width) + " /Rows " +
+                   TPDFWriter::Integer(Height) + (BlackIs1 ? "/BlackIs1 true" : "") + ">>]");
+        }
+    });
     Data.clear();
     Written = true;
 }

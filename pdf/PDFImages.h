@@ -16,6 +16,7 @@ class JpegPicture;
 }  // namespace platform
 
 class TPDFDocument;
+class TPDFWriter;
 
 enum TImageCompression : uint8_t { icFlate, icJpeg, icFaxG3, icFaxG3TwoD, icFaxG4 };
 
@@ -43,7 +44,7 @@ class TPDFImage {
     TPDFImage& operator=(const TPDFImage&) = delete;
 
     // Writes the XObject (after its mask) the first time; later calls do nothing.
-    void Save(TPDFDocument& document);
+    void Save(TPDFWriter& w);
 
     TPDFDocument* Document;
     TImageCompression Compression;
@@ -70,7 +71,7 @@ class TPDFImage {
     void CompressFax(const platform::Bitmap& bitmap);
     void KeepAlpha(const platform::Bitmap& bitmap);
     std::string Deflate(std::string_view samples) const;
-    void WriteSoftMask(TPDFDocument& document);
+    void WriteSoftMask(TPDFWriter& w);
 };
 
 class TPDFImages {

@@ -1,6 +1,7 @@
 #include "pdf/PDFNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,10 +11,9 @@
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFPage.h"
+#include "pdf/PDFWriter.h"
 
 namespace {
-
-std::string Ref(int number) { return std::to_string(number) + " 0 R"; }
 
 template <typename Records>
 bool HasName(const Records& records, const std::string& name) {
@@ -84,23 +84,18 @@ void TPDFNames::Clear() {
     jsFunctions_.Clear();
 }
 
-std::string TPDFNames::TreeKey(const std::string& name, int objectNumber) const {
-    TPDFDocument& doc = *Document;
-    return " (" +
-           EscapeSpecialChars(EncryptString(doc.Encrypting(), doc.EncryptionKey(),
-                                            doc.EncryptionKeyLength(), objectNumber, name)) +
-           ") ";
+std::string TPDFNames::TreeKey(TPDFWriter& w, const std::string& name) {
+    return " " + w.Literal(name) + " ";
 }
 
 template <typename Records>
-void TPDFNames::WriteNamesArray(const Records& records, int tree) {
-    Document->WriteString("/Names [");
-    for (const auto& r : records)
-        Document->WriteString(TreeKey(r.Name, tree) + Ref(r.ObjectNumber));
-    Document->WriteString("]", true);
+void TPDFNames::WriteNamesArray(TPDFWriter& w, const Records& records) {
+    w.Write("/Names [");
+    for (const auto& r : records) w.Write(TreeKey(w, r.Name) + TPDFWriter::Ref(r.ObjectNumber));
+    w.Line("]");
 }
 
-int TPDFNames::WriteNamedDests() {
+int TPDFNames::WriteNamedDests(TPDFWriter& w) {
     if (namedDests_.empty()) return 0;
     TPDFDocument& doc = *Document;
     // Every destination must lead somewhere before anything of the tree is written.
@@ -112,47 +107,43 @@ int TPDFNames::WriteNamedDests() {
     SortByName(namedDests_);
 
     int tree = 0;
-    doc.StartObj(tree);
-    doc.WriteString("/Limits [");
-    doc.WriteString(TreeKey(namedDests_.front().Name, tree), true);
-    doc.WriteString(TreeKey(namedDests_.back().Name, tree), true);
-    doc.WriteString("]", true);
-    for (TNamedDestRecord& d : namedDests_) d.ObjectNumber = doc.AllocObjectNumber();
-    WriteNamesArray(namedDests_, tree);
-    doc.EndDict();
-    doc.EndObj();
+    w.BeginObject(tree);
+    w.Write("/Limits [");
+    w.Line(TreeKey(w, namedDests_.front().Name));
+    w.Line(TreeKey(w, namedDests_.back().Name));
+    w.Line("]");
+    for (TNamedDestRecord& d : namedDests_) d.ObjectNumber = w.NewObjectNumber();
+    WriteNamesArray(w, namedDests_);
+    w.EndObject();
 
     for (TNamedDestRecord& d : namedDests_) {
         TPDFPage* page = doc.Pages().Items(d.PageIndex);
         // Halves to even, as the default rounding mode does.
         long top = std::lrint(page->ToPdfY(d.Y));
-        doc.StartObj(d.ObjectNumber);
-        doc.WriteString("/D [" + Ref(page->ObjectNumber) + " /FitH " + std::to_string(top) + "]",
-                        true);
-        doc.EndDict();
-        doc.EndObj();
+        w.BeginObject(d.ObjectNumber);
+        w.Line("/D " +
+               TPDFWriter::Array(std::array<std::string, 3>{TPDFWriter::Ref(page->ObjectNumber),
+                                                            "/FitH", TPDFWriter::Integer(top)}));
+        w.EndObject();
     }
     return tree;
 }
 
-int TPDFNames::WriteEmbeddedFiles() {
+int TPDFNames::WriteEmbeddedFiles(TPDFWriter& w) {
     if (embeddedFiles_.empty()) return 0;
-    TPDFDocument& doc = *Document;
     SortByName(embeddedFiles_);
 
     int tree = 0;
-    doc.StartObj(tree);
-    for (TEmbedFileRecord& f : embeddedFiles_) f.ObjectNumber = doc.AllocObjectNumber();
-    WriteNamesArray(embeddedFiles_, tree);
-    doc.EndDict();
-    doc.EndObj();
+    w.BeginObject(tree);
+    for (TEmbedFileRecord& f : embeddedFiles_) f.ObjectNumber = w.NewObjectNumber();
+    WriteNamesArray(w, embeddedFiles_);
+    w.EndObject();
 
-    for (TEmbedFileRecord& f : embeddedFiles_) WriteEmbeddedFile(f);
+    for (TEmbedFileRecord& f : embeddedFiles_) WriteEmbeddedFile(w, f);
     return tree;
 }
 
-void TPDFNames::WriteEmbeddedFile(TEmbedFileRecord& file) {
-    TPDFDocument& doc = *Document;
+void TPDFNames::WriteEmbeddedFile(TPDFWriter& w, TEmbedFileRecord& file) {
     // Read and deflate the whole file before its object starts, so that a file that
     // cannot be read fails here with its name and reason rather than half-written.
     auto fail = [&](int error) {
@@ -167,73 +158,57 @@ void TPDFNames::WriteEmbeddedFile(TEmbedFileRecord& file) {
     while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) content.append(buffer, n);
     if (std::ferror(in.get())) fail(errno ? errno : EIO);
     const size_t size = content.size();
-    std::string deflated = doc.DeflateStream(content, TCompressionLevel::clMax);
+    std::string deflated = w.Deflate(content, TPDFStreamKind::EmbeddedFile);
     std::string().swap(content);
 
-    int stream = doc.AllocObjectNumber();
-    doc.StartObj(stream);
-    doc.WriteString("/Filter /FlateDecode /Length " + std::to_string(deflated.size()), true);
-    doc.WriteString("/Params <</Size " + std::to_string(size) + ">>", true);
-    doc.EndDict();
-    doc.WriteStreamData(stream, std::move(deflated));
+    int stream = w.NewObjectNumber();
+    w.WriteStream(stream, std::move(deflated), [&](const std::string& length) {
+        w.Line("/Filter /FlateDecode " + length);
+        w.Line("/Params <</Size " + TPDFWriter::Integer(static_cast<long long>(size)) + ">>");
+    });
 
     std::string shortName = std::filesystem::path(file.FilePath).filename().string();
-    auto text = [&](const std::string& s) {
-        return "(" +
-               EscapeSpecialChars(EncryptString(doc.Encrypting(), doc.EncryptionKey(),
-                                                doc.EncryptionKeyLength(), file.ObjectNumber, s)) +
-               ")";
-    };
-    doc.StartObj(file.ObjectNumber);
-    doc.WriteString("/Type /Filespec /F ");
-    doc.WriteString(text(shortName), true);
+    w.BeginObject(file.ObjectNumber);
+    w.Write("/Type /Filespec /F ");
+    w.Line(w.Literal(shortName));
     // /F holds bytes that readers take as PDFDocEncoding; a name beyond ASCII is given
     // again as a text string, which readers show as written.
-    if (PdfTextString(shortName) != shortName)
-        doc.WriteString("/UF " + text(PdfTextString(shortName)), true);
-    doc.WriteString("/EF <</F " + Ref(stream) + " >>", true);
-    doc.EndDict();
-    doc.EndObj();
+    if (PdfTextString(shortName) != shortName) w.Line("/UF " + w.Literal(PdfTextString(shortName)));
+    w.Line("/EF <</F " + TPDFWriter::Ref(stream) + " >>");
+    w.EndObject();
 }
 
-void TPDFNames::WriteNamesDictionary(int number, int destsTree, int filesTree) {
-    TPDFDocument& doc = *Document;
+void TPDFNames::WriteNamesDictionary(TPDFWriter& w, int number, int destsTree, int filesTree) {
     int javaScript = 0;
-    doc.StartObj(number);
-    if (destsTree != 0) doc.WriteString("/Dests " + Ref(destsTree), true);
+    w.BeginObject(number);
+    if (destsTree != 0) w.Line("/Dests " + TPDFWriter::Ref(destsTree));
     if (jsFunctions_.Count() > 0) {
-        javaScript = doc.AllocObjectNumber();
-        doc.WriteString("/JavaScript " + Ref(javaScript), true);
+        javaScript = w.NewObjectNumber();
+        w.Line("/JavaScript " + TPDFWriter::Ref(javaScript));
     }
-    if (filesTree != 0) doc.WriteString("/EmbeddedFiles " + Ref(filesTree), true);
-    doc.EndDict();
-    doc.EndObj();
-    if (javaScript != 0) WriteJavaScript(javaScript);
+    if (filesTree != 0) w.Line("/EmbeddedFiles " + TPDFWriter::Ref(filesTree));
+    w.EndObject();
+    if (javaScript != 0) WriteJavaScript(w, javaScript);
 }
 
-void TPDFNames::WriteJavaScript(int treeNumber) {
-    TPDFDocument& doc = *Document;
+void TPDFNames::WriteJavaScript(TPDFWriter& w, int treeNumber) {
     std::vector<TPDFJSFunction> sorted;
     for (int i = 0; i < jsFunctions_.Count(); ++i) {
-        jsFunctions_.Items(i)->ObjectNumber = doc.AllocObjectNumber();
+        jsFunctions_.Items(i)->ObjectNumber = w.NewObjectNumber();
         sorted.push_back(*jsFunctions_.Items(i));
     }
     // The functions keep their numbers in the order of addition; the tree lists them by
     // name, as readers look names up.
     SortByName(sorted);
-    doc.StartObj(treeNumber);
-    WriteNamesArray(sorted, treeNumber);
-    doc.EndDict();
-    doc.EndObj();
+    w.BeginObject(treeNumber);
+    WriteNamesArray(w, sorted);
+    w.EndObject();
 
     for (int i = 0; i < jsFunctions_.Count(); ++i) {
         TPDFJSFunction& f = *jsFunctions_.Items(i);
-        std::string script = "function " + f.Name + "(" + f.Params + "){" + f.Body + "}";
-        script = EncryptString(doc.Encrypting(), doc.EncryptionKey(), doc.EncryptionKeyLength(),
-                               f.ObjectNumber, script);
-        doc.StartObj(f.ObjectNumber);
-        doc.WriteString("/S /JavaScript /JS (" + EscapeSpecialChars(script) + ")", true);
-        doc.EndDict();
-        doc.EndObj();
+        w.BeginObject(f.ObjectNumber);
+        w.Line("/S /JavaScript /JS " +
+               w.Literal("function " + f.Name + "(" + f.Params + "){" + f.Body + "}"));
+        w.EndObject();
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TPDFDocument;
+class TPDFWriter;
 
 struct TNamedDestRecord {
     std::string Name;
@@ -69,23 +70,23 @@ class TPDFNames {
 
     // EndDoc, before the catalog: write the trees and return their object numbers (0 when
     // there is nothing to write).
-    int WriteNamedDests();
-    int WriteEmbeddedFiles();
+    int WriteNamedDests(TPDFWriter& w);
+    int WriteEmbeddedFiles(TPDFWriter& w);
     // EndDoc, after the catalog: the names dictionary as object `number`, then the
     // JavaScript tree and functions.
-    void WriteNamesDictionary(int number, int destsTree, int filesTree);
+    void WriteNamesDictionary(TPDFWriter& w, int number, int destsTree, int filesTree);
 
     TPDFDocument* Document;
 
   private:
     void RefuseWhileIdle() const;
-    // " (name) " with the name encrypted under `objectNumber` and escaped.
-    std::string TreeKey(const std::string& name, int objectNumber) const;
+    // " (name) ", a string of the tree being written.
+    static std::string TreeKey(TPDFWriter& w, const std::string& name);
     // "/Names [ (key) n 0 R ...]" and CR LF, the records in their order.
     template <typename Records>
-    void WriteNamesArray(const Records& records, int tree);
-    void WriteEmbeddedFile(TEmbedFileRecord& file);
-    void WriteJavaScript(int treeNumber);
+    void WriteNamesArray(TPDFWriter& w, const Records& records);
+    void WriteEmbeddedFile(TPDFWriter& w, TEmbedFileRecord& file);
+    void WriteJavaScript(TPDFWriter& w, int treeNumber);
 
     std::vector<TNamedDestRecord> namedDests_;
     std::vector<TEmbedFileRecord> embeddedFiles_;

@@ -6,10 +6,9 @@
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFPage.h"
+#include "pdf/PDFWriter.h"
 
 namespace {
-
-std::string Ref(int number) { return std::to_string(number) + " 0 R"; }
 
 bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
@@ -80,52 +79,40 @@ int TPDFOutlineItem::VisibleDescendants() const {
     return n;
 }
 
-void TPDFOutlineItem::Save() {
-    TPDFDocument& doc = *owner_->Document;
-    doc.StartObj(ObjectNumber);
-    auto hexTitle = [&](const std::string& hex) {
-        doc.WriteString("/Title <" +
-                            EncryptHexString(doc.Encrypting(), doc.EncryptionKey(),
-                                             doc.EncryptionKeyLength(), ObjectNumber, hex) +
-                            ">",
-                        true);
-    };
+void TPDFOutlineItem::Save(TPDFWriter& w) {
+    w.BeginObject(ObjectNumber);
     if (!wideTitle_.empty()) {
-        hexTitle(UnicodeHex(wideTitle_));
+        w.Line("/Title " + w.Hex(UnicodeHex(wideTitle_)));
     } else if (charset_ != 0 || !IsAscii(title_)) {
         // Readers take the bytes of a literal title as PDFDocEncoding, which differs from
         // the ANSI set above 127 (curly quotes, dashes, the euro sign): such a title goes
         // out as Unicode as well.
-        hexTitle(UnicodeHexText(title_, charset_));
+        w.Line("/Title " + w.Hex(UnicodeHexText(title_, charset_)));
     } else {
-        std::string s = EncryptString(doc.Encrypting(), doc.EncryptionKey(),
-                                      doc.EncryptionKeyLength(), ObjectNumber, title_);
-        doc.WriteString("/Title (" + EscapeSpecialChars(s) + ")", true);
+        w.Line("/Title " + w.Literal(title_));
     }
     // Colour and style entries came with PDF 1.4; older readers would not know them.
-    if (doc.Version() >= v14) {
+    if (owner_->Document->Version() >= v14) {
         if (Color != 0)
-            doc.WriteString("/C [" + FormatNumber((Color & 0xFF) / 255.0) + " " +
-                                FormatNumber((Color >> 8 & 0xFF) / 255.0) + " " +
-                                FormatNumber((Color >> 16 & 0xFF) / 255.0) + " ]",
-                            true);
+            w.Line("/C [" + TPDFWriter::Number((Color & 0xFF) / 255.0) + " " +
+                   TPDFWriter::Number((Color >> 8 & 0xFF) / 255.0) + " " +
+                   TPDFWriter::Number((Color >> 16 & 0xFF) / 255.0) + " ]");
         int flags = ((Style & fsBold) ? 2 : 0) + ((Style & fsItalic) ? 1 : 0);
-        if (flags != 0) doc.WriteString("/F " + std::to_string(flags), true);
+        if (flags != 0) w.Line("/F " + TPDFWriter::Integer(flags));
     }
     if (!children_.empty()) {
         // Readers take /Count as the number of items shown under this one when it is
         // open, open grandchildren included; negative when it is closed.
         int shown = VisibleDescendants();
-        doc.WriteString("/Count " + std::string(Expanded ? "" : "-") + std::to_string(shown), true);
-        doc.WriteString("/First " + Ref(FirstChild()->ObjectNumber), true);
-        doc.WriteString("/Last " + Ref(LastChild()->ObjectNumber), true);
+        w.Line("/Count " + TPDFWriter::Integer(Expanded ? shown : -shown));
+        w.Line("/First " + TPDFWriter::Ref(FirstChild()->ObjectNumber));
+        w.Line("/Last " + TPDFWriter::Ref(LastChild()->ObjectNumber));
     }
-    doc.WriteString("/Parent " + Ref(parent_ ? parent_->ObjectNumber : owner_->ObjectNumber), true);
-    if (next_) doc.WriteString("/Next " + Ref(next_->ObjectNumber), true);
-    if (prev_) doc.WriteString("/Prev " + Ref(prev_->ObjectNumber), true);
-    if (action_) doc.WriteString("/A " + Ref(action_->ObjectNumber), true);
-    doc.EndDict();
-    doc.EndObj();
+    w.Line("/Parent " + TPDFWriter::Ref(parent_ ? parent_->ObjectNumber : owner_->ObjectNumber));
+    if (next_) w.Line("/Next " + TPDFWriter::Ref(next_->ObjectNumber));
+    if (prev_) w.Line("/Prev " + TPDFWriter::Ref(prev_->ObjectNumber));
+    if (action_) w.Line("/A " + TPDFWriter::Ref(action_->ObjectNumber));
+    w.EndObject();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -215,25 +202,23 @@ TPDFOutlineItem* TPDFOutlines::AddHeading(TPDFPage& page, double deviceY, std::u
     return AttachHeading(item, page, deviceY);
 }
 
-void TPDFOutlines::Save() {
-    ObjectNumber = Document->AllocObjectNumber();
-    for (auto& item : items_) item->ObjectNumber = Document->AllocObjectNumber();
-    for (auto& item : items_) item->Save();
+void TPDFOutlines::Save(TPDFWriter& w) {
+    ObjectNumber = w.NewObjectNumber();
+    for (auto& item : items_) item->ObjectNumber = w.NewObjectNumber();
+    for (auto& item : items_) item->Save(w);
 
-    TPDFDocument& doc = *Document;
-    doc.StartObj(ObjectNumber);
-    doc.WriteString("/Type /Outlines", true);
+    w.BeginObject(ObjectNumber);
+    w.Line("/Type /Outlines");
     // The items shown when the outline is first displayed: the top level and whatever the
     // open items show below them.
     int shown = 0;
     for (auto& item : items_)
         if (!item->parent_) shown += 1 + (item->Expanded ? item->VisibleDescendants() : 0);
-    doc.WriteString("/Count " + std::to_string(shown), true);
+    w.Line("/Count " + TPDFWriter::Integer(shown));
     for (auto& item : items_) {
         if (item->parent_) continue;
-        if (!item->prev_) doc.WriteString("/First " + Ref(item->ObjectNumber), true);
-        if (!item->next_) doc.WriteString("/Last " + Ref(item->ObjectNumber), true);
+        if (!item->prev_) w.Line("/First " + TPDFWriter::Ref(item->ObjectNumber));
+        if (!item->next_) w.Line("/Last " + TPDFWriter::Ref(item->ObjectNumber));
     }
-    doc.EndDict();
-    doc.EndObj();
+    w.EndObject();
 }

@@ -17,6 +17,7 @@
 #include "pdf/PDFTypes.h"
 
 class TPDFDocument;
+class TPDFWriter;
 class TPDFPage;
 class TPDFAction;
 class TPDFOutlines;
@@ -61,7 +62,7 @@ class TPDFOutlineItem {
     // Removes the item and its whole subtree; the item is freed.
     void Delete();
     // Writes the item's dictionary; called by the outline's Save.
-    void Save();
+    void Save(TPDFWriter& w);
     // Items shown under this one when it is open: its children and, for each open
     // child, what that child shows in turn.
     int VisibleDescendants() const;
@@ -112,7 +113,7 @@ class TPDFOutlines {
 
     // Numbers the root and the items, writes every item and then the root; EndDoc calls it
     // when there is at least one item.
-    void Save();
+    void Save(TPDFWriter& w);
 
     TPDFDocument* Document;
     int ObjectNumber = 0;  // the root's, given at EndDoc

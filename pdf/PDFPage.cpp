@@ -27,7 +27,7 @@ TPDFPage::TPDFPage(TPDFDocument* document)
     : Document(document),
       Resolution(document->Resolution()),
       UnitFactor(document->Resolution() / 72.0) {
-    ObjectNumber = document->AllocObjectNumber();
+    ObjectNumber = document->Writer().NewObjectNumber();
     SetSize(2);
     GSave();
 }

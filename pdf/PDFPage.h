@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <initializer_list>
 #include <memory>
@@ -30,6 +31,7 @@
 class TPDFDocument;
 class TPDFFont;
 class TPDFImage;
+class TPDFWriter;
 struct TPDFPageTestAccess;
 
 class TPDFPage {
@@ -273,7 +275,7 @@ class TPDFPage {
     // The link over the text drawn from device x l, width wide, on the line at y.
     void CreateLinkAt(double l, double width, double y, const std::string& url);
 
-    void WriteContentStream(int number);
+    void WriteContentStream(int number, const std::function<void(TPDFWriter&)>& entries);
     void StartContent(bool onWorker);
     // One path or state operator: closes an open text object first.
     void GraphicsOp(std::string_view op, std::initializer_list<TPDFOperand> operands = {}) {

@@ -4,6 +4,7 @@
 #include "pdf/PDFFonts.h"
 #include "pdf/PDFImages.h"
 #include "pdf/PDFPage.h"
+#include "pdf/PDFWriter.h"
 
 // Takes the content text out of the page and, when the document compresses, deflates it:
 // here, or on the document's worker while the caller goes on with the next page.
@@ -12,24 +13,28 @@ void TPDFPage::StartContent(bool onWorker) {
     contentData_ = content_.Text();
     content_.Clear();
     if (doc.Compression() != ctFlate) return;
+    const TPDFWriter& w = doc.Writer();
     if (onWorker) {
-        contentReady_ = doc.SubmitWork([this, &doc] {
-            contentData_ = doc.DeflateStream(contentData_, TCompressionLevel::clDefault);
-        });
+        contentReady_ = doc.SubmitWork(
+            [this, &w] { contentData_ = w.Deflate(contentData_, TPDFStreamKind::Content); });
     } else {
-        contentData_ = doc.DeflateStream(contentData_, TCompressionLevel::clDefault);
+        contentData_ = w.Deflate(contentData_, TPDFStreamKind::Content);
     }
 }
 
-void TPDFPage::WriteContentStream(int number) {
+// Writes the content stream as the object number, with the entries before /Length.
+void TPDFPage::WriteContentStream(int number, const std::function<void(TPDFWriter&)>& entries) {
     TPDFDocument& doc = *Document;
+    TPDFWriter& w = doc.Writer();
     if (contentReady_.valid()) contentReady_.get();  // raises what the worker raised
     std::string data = std::move(contentData_);
     contentData_.clear();
-    doc.WriteString("/Length " + std::to_string(data.size()), true);
-    if (doc.Compression() == ctFlate) doc.WriteString("/Filter /FlateDecode", true);
-    doc.EndDict();
-    doc.WriteStreamData(number, std::move(data));
+    const bool deflated = doc.Compression() == ctFlate;
+    w.WriteStream(number, std::move(data), [&](const std::string& length) {
+        if (entries) entries(w);
+        w.Line(length);
+        if (deflated) w.Line("/Filter /FlateDecode");
+    });
 }
 
 void TPDFPage::DropPendingContent() {
@@ -50,16 +55,17 @@ void TPDFPage::SavePage() {
 
 void TPDFPage::BeginSave(bool onWorker) {
     TPDFDocument& doc = *Document;
+    TPDFWriter& w = doc.Writer();
     for (int i = saveDepth_; i > 1; --i) GRestore();
 
     for (TPDFFont* font : fonts_)
-        if (font->Used && font->ObjectNumber == -1) font->ObjectNumber = doc.AllocObjectNumber();
-    for (TPDFImage* image : images_) image->Save(doc);
+        if (font->Used && font->ObjectNumber == -1) font->ObjectNumber = w.NewObjectNumber();
+    for (TPDFImage* image : images_) image->Save(w);
     for (auto& a : Annotations)
-        if (a->ObjectNumber <= 0) a->ObjectNumber = doc.AllocObjectNumber();
+        if (a->ObjectNumber <= 0) a->ObjectNumber = w.NewObjectNumber();
 
-    resourcesObjectNumber_ = doc.AllocObjectNumber();
-    if (!IsFormPage) contentObjectNumber_ = doc.AllocObjectNumber();
+    resourcesObjectNumber_ = w.NewObjectNumber();
+    if (!IsFormPage) contentObjectNumber_ = w.NewObjectNumber();
 
     EndText();
     Op("Q");
@@ -67,68 +73,60 @@ void TPDFPage::BeginSave(bool onWorker) {
     savedDashes_.clear();
     savedTextStates_.clear();
 
-    for (auto& a : Annotations) a->Save();
+    for (auto& a : Annotations) a->Save(w);
 
-    int n = resourcesObjectNumber_;
-    doc.StartObj(n);
+    w.BeginObject(resourcesObjectNumber_);
     std::string procSet = " /ProcSet [/PDF ";
     if (procSetText_) procSet += "/Text ";
     if (procSetImageB_) procSet += "/ImageB ";
     if (procSetImageC_) procSet += "/ImageC ";
-    doc.WriteString(procSet + "]", true);
+    w.Line(procSet + "]");
     if (!fonts_.empty()) {
-        doc.WriteString("/Font <<", true);
+        w.Line("/Font <<");
         for (TPDFFont* font : fonts_)
             if (font->Used)
-                doc.WriteString(
-                    "/" + font->ResourceName + " " + std::to_string(font->ObjectNumber) + " 0 R",
-                    true);
-        doc.WriteString(">>", true);
+                w.Line("/" + font->ResourceName + " " + TPDFWriter::Ref(font->ObjectNumber));
+        w.Line(">>");
     }
     if (!images_.empty()) {
-        doc.WriteString(" /XObject <<", true);
+        w.Line(" /XObject <<");
         for (TPDFImage* image : images_)
-            doc.WriteString("/" + image->Name + " " + std::to_string(image->ObjectNumber) + " 0 R",
-                            true);
-        doc.WriteString(">>", true);
+            w.Line("/" + image->Name + " " + TPDFWriter::Ref(image->ObjectNumber));
+        w.Line(">>");
     }
-    doc.EndDict();
-    doc.EndObj();
+    w.EndObject();
     StartContent(onWorker);
 }
 
 void TPDFPage::FinishSave() {
     TPDFDocument& doc = *Document;
+    TPDFWriter& w = doc.Writer();
+    const std::string box =
+        "[0 0 " + TPDFWriter::Integer(width_) + " " + TPDFWriter::Integer(height_) + "]";
+    const std::string resources = "/Resources " + TPDFWriter::Ref(resourcesObjectNumber_);
     if (IsFormPage) {
-        int on = ObjectNumber;
-        doc.StartObj(on);
-        doc.WriteString("/Type /XObject", true);
-        doc.WriteString("/Subtype /Form", true);
-        doc.WriteString("/Resources " + std::to_string(resourcesObjectNumber_) + " 0 R", true);
-        doc.WriteString("/Matrix [1 0 0 1 0 0 ]", true);
-        doc.WriteString(
-            "/BBox [0 0 " + std::to_string(width_) + " " + std::to_string(height_) + "]", true);
-        WriteContentStream(ObjectNumber);
+        WriteContentStream(ObjectNumber, [&](TPDFWriter& form) {
+            form.Line("/Type /XObject");
+            form.Line("/Subtype /Form");
+            form.Line(resources);
+            form.Line("/Matrix [1 0 0 1 0 0 ]");
+            form.Line("/BBox " + box);
+        });
         return;
     }
 
-    int cn = contentObjectNumber_;
-    doc.StartObj(cn);
-    WriteContentStream(contentObjectNumber_);
+    WriteContentStream(contentObjectNumber_, nullptr);
 
-    int on = ObjectNumber;
-    doc.StartObj(on);
-    doc.WriteString("/Type /Page", true);
-    doc.WriteString("/Parent " + std::to_string(doc.PagesObjectNumber()) + " 0 R", true);
-    doc.WriteString("/Resources " + std::to_string(resourcesObjectNumber_) + " 0 R", true);
-    doc.WriteString("/Contents [" + std::to_string(contentObjectNumber_) + " 0 R]", true);
-    doc.WriteString(
-        "/MediaBox [0 0 " + std::to_string(width_) + " " + std::to_string(height_) + "]", true);
+    w.BeginObject(ObjectNumber);
+    w.Line("/Type /Page");
+    w.Line("/Parent " + TPDFWriter::Ref(doc.PagesObjectNumber()));
+    w.Line(resources);
+    w.Line("/Contents [" + TPDFWriter::Ref(contentObjectNumber_) + "]");
+    w.Line("/MediaBox " + box);
     if (!Annotations.empty()) {
-        doc.WriteString("/Annots [", true);
-        for (auto& a : Annotations) doc.WriteString(std::to_string(a->ObjectNumber) + " 0 R", true);
-        doc.WriteString("]", true);
+        w.Line("/Annots [");
+        for (auto& a : Annotations) w.Line(TPDFWriter::Ref(a->ObjectNumber));
+        w.Line("]");
     }
-    doc.EndDict();
-    doc.EndObj();
+    w.EndObject();
 }

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "pdf/PDFDocument.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/codecs/pdfMD5.h"
 #include "pdf/codecs/pdfRC4.h"
@@ -139,24 +138,9 @@ size_t ObjectKeyFor(const uint8_t* fileKey, int keyLength, int objectNumber,
     return std::min<size_t>(n + 5, 16);
 }
 
-void TPDFDocument::WriteEncryptDictionary() {
-    StartObj(encryptObjectNumber_);
-    WriteString("/Filter /Standard", true);
-    if (keyLength_ == kl40) {
-        WriteString("/V 1", true);
-        WriteString("/R 2", true);
-    } else {
-        WriteString("/V 2", true);
-        WriteString("/R 3", true);
-        WriteString("/Length 128", true);
-    }
-    WriteString("/P " + std::to_string(permissionFlags_), true);
-    const auto text = [](const auto& bytes) {
-        return EscapeSpecialChars(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    };
-    WriteString("/O (" + text(ownerEntry_) + ")", true);
-    WriteString("/U (" + text(UserEntryFor(encryptionKey_, fileID_, keyLength_)) + ")", true);
-    EndDict();
-    EndObj();
+void CryptObjectData(const uint8_t* fileKey, int keyLength, int objectNumber, uint8_t* data,
+                     size_t size) {
+    std::array<uint8_t, 16> objectKey{};
+    const size_t n = ObjectKeyFor(fileKey, keyLength, objectNumber, objectKey);
+    Crypt(objectKey.data(), n, data, size);
 }

@@ -43,3 +43,7 @@ TPDFUserEntry UserEntryFor(const TPDFFileKey& key, std::string_view fileID,
 // fills key and returns its length, keyLength + 5 bytes at most 16.
 size_t ObjectKeyFor(const uint8_t* fileKey, int keyLength, int objectNumber,
                     std::array<uint8_t, 16>& key);
+// RC4 of the data in place under the key of the object that holds it: a fresh key stream
+// for every string and stream. Its own inverse.
+void CryptObjectData(const uint8_t* fileKey, int keyLength, int objectNumber, uint8_t* data,
+                     size_t size);

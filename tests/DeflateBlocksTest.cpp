@@ -139,11 +139,10 @@ TEST(DeflateBlocks, QpdfDecodesJoinedStreams) {
         doc.BeginDoc();
         for (const Case& c : cases) {
             int n = -1;
-            doc.StartObj(n);
-            std::string data = DeflateBlocks(BookLike(c.size), TCompressionLevel::clMax, c.block);
-            doc.WriteString("/Filter /FlateDecode /Length " + std::to_string(data.size()), true);
-            doc.EndDict();
-            doc.WriteStreamData(n, std::move(data));
+            TPDFWriter& w = doc.Writer();
+            w.WriteStream(
+                n, DeflateBlocks(BookLike(c.size), TCompressionLevel::clMax, c.block),
+                [&](const std::string& length) { w.Line("/Filter /FlateDecode " + length); });
             numbers.push_back(n);
         }
         doc.EndDoc();

@@ -174,8 +174,8 @@ TEST(Document, RefusalsCarryTheirMessagesAndKeepState) {
     EXPECT_EQ(message([&] { doc.SetProtectionKeyLength(kl128); }), "Cannot change this value");
     EXPECT_EQ(message([&] { doc.SetEmulateStandardFont(true); }), "Cannot change this value");
     EXPECT_EQ(message([&] { doc.SetProtectionKeyLength(kl40); }), "no exception");
-    int beyond = doc.ObjectCount() + 1;
-    EXPECT_EQ(message([&] { doc.StartObj(beyond); }), "Out of range");
+    int beyond = doc.Writer().ObjectCount() + 1;
+    EXPECT_EQ(message([&] { doc.Writer().BeginObject(beyond); }), "Out of range");
     EXPECT_EQ(doc.FileName(), first.string());
     EXPECT_FALSE(doc.OnePass());
     doc.EndDoc();
@@ -240,7 +240,7 @@ TEST(Document, AbortAndFailedSaveKeepWhatTheNameHeld) {
         // A failure inside EndDoc aborts too and the exception reaches the caller.
         struct FailingAnnotation : TPDFCustomAnnotation {
             explicit FailingAnnotation(TPDFPage* page) : TPDFCustomAnnotation(CreateKey(), page) {}
-            void Save() override { throw std::runtime_error("annotation failed"); }
+            void Save(TPDFWriter&) override { throw std::runtime_error("annotation failed"); }
         };
         doc.BeginDoc();
         EXPECT_FALSE(doc.Aborted());

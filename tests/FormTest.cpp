@@ -33,14 +33,11 @@ struct CalculatedControl : TPDFFormControl {
         return result;
     }
     bool Calculable() const override { return calculable_; }
-    void Save() override {
-        TPDFDocument& doc = *Page->Document;
-        doc.StartObj(ObjectNumber);
-        doc.WriteString("/Type /Annot /Subtype /Widget /FT /Tx /T (c" +
-                            std::to_string(ObjectNumber) + ") /Rect " + RectArray(),
-                        true);
-        doc.EndDict();
-        doc.EndObj();
+    void Save(TPDFWriter& w) override {
+        w.BeginObject(ObjectNumber);
+        w.Line("/Type /Annot /Subtype /Widget /FT /Tx /T (c" + std::to_string(ObjectNumber) +
+               ") /Rect " + RectArray());
+        w.EndObject();
     }
     bool calculable_;
 };

@@ -102,11 +102,3 @@ TEST(Geometry, ClampToInt32HoldsTheRange) {
     };
     for (const auto& c : cases) EXPECT_EQ(ClampToInt32(c.whole), c.expected) << c.whole;
 }
-
-TEST(Encryption, PassThroughWhileProtectionIsOff) {
-    EXPECT_EQ(EncryptString(false, nullptr, 5, 3, "abc"), "abc");
-    EXPECT_EQ(EncryptHexString(false, nullptr, 5, 3, "0A1B"), "0A1B");
-    std::string s = "stream";
-    EncryptStream(false, nullptr, 5, s, 3);
-    EXPECT_EQ(s, "stream");
-}

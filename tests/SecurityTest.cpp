@@ -60,36 +60,25 @@ TEST(SecurityValues, PasswordsArePaddedToThirtyTwoBytes) {
     EXPECT_EQ(PadPassword(long40), PadPassword(long40.substr(0, 32)));
 }
 
-TEST(SecurityValues, HexAndLiteralStringsEncryptAlike) {
+TEST(SecurityValues, ObjectDataIsEncryptedUnderItsObjectsKey) {
     const uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const auto crypt = [&](int keyLength, int objectNumber, std::string data) {
+        CryptObjectData(key, keyLength, objectNumber, reinterpret_cast<uint8_t*>(data.data()),
+                        data.size());
+        return data;
+    };
     for (int keyLength : {5, 16}) {
         const std::string plain = "\xFE\xFF\x4E\x09\x56\xFD (x)";
-        const std::string once = EncryptString(true, key, keyLength, 7, plain);
+        const std::string once = crypt(keyLength, 7, plain);
         EXPECT_EQ(once.size(), plain.size());
         EXPECT_NE(once, plain);
         // RC4 is its own inverse under the same object key, and the key is per object.
-        EXPECT_EQ(EncryptString(true, key, keyLength, 7, once), plain);
-        EXPECT_NE(EncryptString(true, key, keyLength, 8, plain), once);
+        EXPECT_EQ(crypt(keyLength, 7, once), plain);
+        EXPECT_NE(crypt(keyLength, 8, plain), once);
         // Object numbers enter with their three low bytes only.
-        EXPECT_EQ(EncryptString(true, key, keyLength, 7 + (1 << 24), plain), once);
-
-        std::string hex;
-        for (unsigned char c : plain) hex += HexWord(c).substr(2);
-        std::string expected;
-        for (unsigned char c : once) expected += HexWord(c).substr(2);
-        EXPECT_EQ(EncryptHexString(true, key, keyLength, 7, hex), expected);
-        // An odd last digit is dropped; lower-case digits read as upper-case ones.
-        EXPECT_EQ(EncryptHexString(true, key, keyLength, 7, hex + "A"), expected);
-        std::string lower = hex;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        EXPECT_EQ(EncryptHexString(true, key, keyLength, 7, lower), expected);
-
-        std::string stream = plain;
-        EncryptStream(true, key, keyLength, stream, 7);
-        EXPECT_EQ(stream, once);
+        EXPECT_EQ(crypt(keyLength, 7 + (1 << 24), plain), once);
     }
-    EXPECT_EQ(EncryptString(true, key, 5, 7, ""), "");
-    EXPECT_EQ(EncryptHexString(true, key, 5, 7, ""), "");
+    EXPECT_NE(crypt(5, 7, "abc"), crypt(16, 7, "abc"));
 }
 
 // ---------------------------------------------------------------------------------------
