@@ -345,15 +345,13 @@ void TPDFDocument::BeginDoc() {
     aborted_ = false;
     pagesObjectNumber_ = AllocObjectNumber();
     currentPage_ = pages_->Add();
-    currentPage_->CreateCanvas();
 }
 
 void TPDFDocument::NewPage() {
     if (!generating_) throw TPDFException("Generation PDF file not activated");
-    currentPage_->CloseCanvas();
+    currentPage_->CloseUnderlay();
     if (onePass_) SaveInTurn(*currentPage_);
     currentPage_ = pages_->Add();
-    currentPage_->CreateCanvas();
 }
 
 void TPDFDocument::EndDoc() {
@@ -386,12 +384,12 @@ void TPDFDocument::Abort() {
 }
 
 void TPDFDocument::Save() {
-    currentPage_->CloseCanvas();
+    currentPage_->CloseUnderlay();
     FinishPendingPage();
     if (onePass_) currentPage_->SavePage();
     WriteInfo();
     PrepareActions();
-    for (auto& page : formPages_->List) page->CloseCanvas();
+    for (auto& page : formPages_->List) page->CloseUnderlay();
     for (auto& page : formPages_->List) page->SavePage();
     WritePageTree();
     if (!onePass_)

@@ -15,7 +15,6 @@
 #include "pdf/PDFSecurity.h"
 #include "pdf/PDFTypes.h"
 #include "pdf/codecs/pdfZLib.h"
-#include "platform/Canvas.h"
 #include "platform/Clock.h"
 
 class TPDFFonts;
@@ -147,7 +146,6 @@ class TPDFDocument {
     int ObjectCount() const { return objectCounter_; }
     int PagesObjectNumber() const { return pagesObjectNumber_; }
     const std::string& FileID() const { return fileID_; }
-    const platform::ReferenceDC& ReferenceContext() const { return referenceDC_; }
 
     // Encryption state, passed to the Encrypt* helpers.
     bool Encrypting() const { return protectionEnabled_; }
@@ -254,7 +252,6 @@ class TPDFDocument {
     int32_t permissionFlags_ = 0;
     TPDFOwnerEntry ownerEntry_{};
     TPDFFileKey encryptionKey_{};
-    platform::ReferenceDC referenceDC_;
     int workers_;
     // A one-pass page whose content stream and page object are still to be written; they
     // come before any other object.
