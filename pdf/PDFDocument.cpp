@@ -255,15 +255,13 @@ void TPDFDocument::BeginDoc() {
     aborted_ = false;
     pagesObjectNumber_ = writer_.NewObjectNumber();
     currentPage_ = pages_->Add();
-    currentPage_->CreateCanvas();
 }
 
 void TPDFDocument::NewPage() {
     if (!generating_) throw TPDFException("Generation PDF file not activated");
-    currentPage_->CloseCanvas();
+    currentPage_->CloseUnderlay();
     if (onePass_) SaveInTurn(*currentPage_);
     currentPage_ = pages_->Add();
-    currentPage_->CreateCanvas();
 }
 
 void TPDFDocument::EndDoc() {
@@ -297,12 +295,12 @@ void TPDFDocument::Abort() {
 
 void TPDFDocument::Save() {
     TPDFWriter& w = writer_;
-    currentPage_->CloseCanvas();
+    currentPage_->CloseUnderlay();
     FinishPendingPage();
     if (onePass_) currentPage_->SavePage();
     WriteInfo();
     PrepareActions();
-    for (auto& page : formPages_->List) page->CloseCanvas();
+    for (auto& page : formPages_->List) page->CloseUnderlay();
     for (auto& page : formPages_->List) page->SavePage();
     WritePageTree();
     if (!onePass_)

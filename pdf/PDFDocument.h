@@ -16,7 +16,6 @@
 #include "pdf/PDFTypes.h"
 #include "pdf/PDFWriter.h"
 #include "pdf/codecs/pdfZLib.h"
-#include "platform/Canvas.h"
 #include "platform/Clock.h"
 
 class TPDFFonts;
@@ -135,7 +134,6 @@ class TPDFDocument {
     std::future<void> SubmitWork(std::function<void()> task);
     int PagesObjectNumber() const { return pagesObjectNumber_; }
     const std::string& FileID() const { return fileID_; }
-    const platform::ReferenceDC& ReferenceContext() const { return referenceDC_; }
 
     // The file key of the file being generated (its first 5 bytes only for kl40).
     const uint8_t* EncryptionKey() const { return encryptionKey_.data(); }
@@ -234,7 +232,6 @@ class TPDFDocument {
     int32_t permissionFlags_ = 0;
     TPDFOwnerEntry ownerEntry_{};
     TPDFFileKey encryptionKey_{};
-    platform::ReferenceDC referenceDC_;
     int workers_;
     // A one-pass page whose content stream and page object are still to be written; they
     // come before any other object.

@@ -1,11 +1,10 @@
-// The page's geometry, size and canvas, and the state operators every other part uses.
+// The page's geometry, size and underlay, and the state operators every other part uses.
 #include "pdf/PDFPage.h"
 
 #include <cmath>
 #include <utility>
 
 #include "pdf/PDFDocument.h"
-#include "pdf/emf/EMWParser.h"
 
 namespace {
 
@@ -16,10 +15,6 @@ const int kPresets[20][2] = {{0, 0},     {792, 612}, {842, 595},  {1190, 842}, {
 
 // Round to nearest, halves to even, as the size setters need.
 int32_t RoundEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
-
-int MulDiv(int a, int b, int c) {
-    return static_cast<int>(std::llround(static_cast<double>(a) * b / c));
-}
 
 }  // namespace
 
@@ -32,7 +27,7 @@ TPDFPage::TPDFPage(TPDFDocument* document)
     GSave();
 }
 
-TPDFPage::~TPDFPage() { FreeCanvas(); }
+TPDFPage::~TPDFPage() = default;
 
 // ---------------------------------------------------------------------------------------
 // Geometry
@@ -54,20 +49,12 @@ double TPDFPage::FromPdfY(double y) {
     return (height_ - y) * UnitFactor;
 }
 
-void TPDFPage::ResizeCanvas() {
-    if (!metafile_) return;
-    const platform::ReferenceDC& dc = Document->ReferenceContext();
-    metafile_->SetHeight(MulDiv(height_, dc.LogPixelsY, 72));
-    metafile_->SetWidth(MulDiv(width_, dc.LogPixelsX, 72));
-    canvas_ = std::make_unique<platform::Canvas>(*metafile_, dc);
-}
-
 void TPDFPage::SetHeight(int32_t h) {
     if (sizeLocked_) throw TPDFException("Page in progress");
     int32_t v = RoundEven(h / UnitFactor);
     if (v == height_) return;
     height_ = v;
-    ResizeCanvas();
+    if (underlay_) underlay_->Resized(*this);
 }
 
 void TPDFPage::SetWidth(int32_t w) {
@@ -75,7 +62,7 @@ void TPDFPage::SetWidth(int32_t w) {
     int32_t v = RoundEven(w / UnitFactor);
     if (v == width_) return;
     width_ = v;
-    ResizeCanvas();
+    if (underlay_) underlay_->Resized(*this);
 }
 
 void TPDFPage::SetSize(int preset) {
@@ -86,7 +73,7 @@ void TPDFPage::SetSize(int preset) {
         width_ = kPresets[preset][1];
     }
     if (height_ < width_) std::swap(height_, width_);
-    ResizeCanvas();
+    if (underlay_) underlay_->Resized(*this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -138,38 +125,26 @@ void TPDFPage::GRestore() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Canvas
+// Underlay
 
-void TPDFPage::CreateCanvas() {
-    if (metafile_) throw TPDFException("Canvas for this page already created");
-    const platform::ReferenceDC& dc = Document->ReferenceContext();
-    metafile_ = std::make_unique<platform::Metafile>(MulDiv(width_, dc.LogPixelsX, 72),
-                                                     MulDiv(height_, dc.LogPixelsY, 72));
-    canvas_ = std::make_unique<platform::Canvas>(*metafile_, dc);
+void TPDFPage::AttachUnderlay(std::unique_ptr<TPDFPageUnderlay> underlay) {
+    if (underlayClosed_) throw TPDFException("Page closed");
+    underlay_ = std::move(underlay);
 }
 
-void TPDFPage::CloseCanvas() {
-    if (!metafile_) return;
-    canvas_.reset();
-    TEMWParser parser(*this);
-    parser.SetMetafile(metafile_->Serialize());
-    int32_t width = 0, height = 0;
-    parser.GetPictureSize(width, height);
-    // A picture with empty bounds holds nothing to replay; the content stays as it is.
-    if (width >= 1 && height >= 1) {
-        EndText();
-        TPDFContentLines drawnThroughPage = std::exchange(content_, TPDFContentLines{});
-        fontChanged_ = true;
-        parser.Execute();
-        EndText();
-        // What was drawn on the canvas lies below what was drawn through the page.
-        content_.Append("");
-        for (const std::string& line : drawnThroughPage.Lines()) content_.Append(line);
-    }
-    FreeCanvas();
+void TPDFPage::CloseUnderlay() {
+    underlayClosed_ = true;
+    if (!underlay_) return;
+    const std::unique_ptr<TPDFPageUnderlay> underlay = std::move(underlay_);
+    underlay->Close(*this);
 }
 
-void TPDFPage::FreeCanvas() {
-    canvas_.reset();
-    metafile_.reset();
+void TPDFPage::DrawBelow(const std::function<void()>& draw) {
+    EndText();
+    TPDFContentLines drawnThroughPage = std::exchange(content_, TPDFContentLines{});
+    fontChanged_ = true;
+    draw();
+    EndText();
+    content_.Append("");
+    for (const std::string& line : drawnThroughPage.Lines()) content_.Append(line);
 }

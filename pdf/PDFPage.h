@@ -26,13 +26,25 @@
 #include "pdf/PDFContent.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFTypes.h"
-#include "platform/Canvas.h"
 
 class TPDFDocument;
 class TPDFFont;
 class TPDFImage;
+class TPDFPage;
 class TPDFWriter;
 struct TPDFPageTestAccess;
+
+// Drawing made for a page apart from its content stream (a canvas recording a metafile),
+// kept by the page once someone draws that way and brought onto it, below what was drawn
+// through the page, when the page closes. The page knows nothing of how it is recorded.
+class TPDFPageUnderlay {
+  public:
+    virtual ~TPDFPageUnderlay() = default;
+    // The page's size changed.
+    virtual void Resized(TPDFPage& page) = 0;
+    // Writes the drawing through the page's operators; called once, as the page closes.
+    virtual void Close(TPDFPage& page) = 0;
+};
 
 class TPDFPage {
   public:
@@ -42,9 +54,8 @@ class TPDFPage {
     TPDFPage& operator=(const TPDFPage&) = delete;
 
     // Lifecycle, called by the document.
-    void CreateCanvas();
-    void CloseCanvas();
-    void FreeCanvas();
+    // Brings the underlay onto the page and drops it; none can be attached afterwards.
+    void CloseUnderlay();
     void SavePage();
     // SavePage in two halves, so that the content can be deflated on the document's worker
     // while the next page is laid out. BeginSave numbers the page's objects, writes its
@@ -67,10 +78,12 @@ class TPDFPage {
     void SetSize(int preset);
     bool SizeLocked() const { return sizeLocked_; }
 
-    // The drawing surface for ordinary drawing between CreateCanvas and CloseCanvas, and
-    // the picture it records into; none outside that time.
-    platform::Canvas* Canvas() const { return canvas_.get(); }
-    const platform::Metafile* Metafile() const { return metafile_.get(); }
+    // The drawing kept apart until the page closes: none until someone attaches it.
+    // Attaching throws once the page has closed, when the drawing could no longer show.
+    TPDFPageUnderlay* Underlay() const { return underlay_.get(); }
+    void AttachUnderlay(std::unique_ptr<TPDFPageUnderlay> underlay);
+    // What `draw` writes through the page lies below everything written so far.
+    void DrawBelow(const std::function<void()>& draw);
 
     // Content and state.
     // The content stream so far, one operator line each.
@@ -223,8 +236,6 @@ class TPDFPage {
         return true;
     }
 
-    void ResizeCanvas();
-
     // Text, in points.
     TPDFFont* LookupFont(uint8_t unicode);
     void SelectFont(bool wide);
@@ -312,8 +323,8 @@ class TPDFPage {
     bool inText_ = false;
     int32_t saveDepth_ = 0;
     double textAngle_ = 0;
-    std::unique_ptr<platform::Metafile> metafile_;
-    std::unique_ptr<platform::Canvas> canvas_;
+    std::unique_ptr<TPDFPageUnderlay> underlay_;
+    bool underlayClosed_ = false;
     bool baselineText_ = false;
     uint8_t fontCharset_ = 0;
     std::string fontName_ = "Helvetica";

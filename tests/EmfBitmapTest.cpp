@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EmfBitmapRecords.h"
+#include "pdf/emf/PageCanvas.h"
 #include "platform/BinaryReader.h"
 #include "platform/JpegPicture.h"
 
@@ -453,9 +454,9 @@ TEST(EmfBitmap, ABitmapDrawnOnAPagesCanvasBecomesAnImage) {
     const std::string pdf = GenerateInMemory(doc, [&](TPDFDocument& d) {
         TPDFPage& page = *d.CurrentPage();
         // One inch from the corner, one inch square: the canvas counts 96 pixels to the inch.
-        ASSERT_TRUE(page.Canvas()->StretchDIBits({96, 96, 96, 96}, imagefixture::Bytes(bmi),
-                                                 imagefixture::Bytes(bits)));
-        page.CloseCanvas();
+        ASSERT_TRUE(PageCanvas(page).StretchDIBits({96, 96, 96, 96}, imagefixture::Bytes(bmi),
+                                                   imagefixture::Bytes(bits)));
+        page.CloseUnderlay();
         EXPECT_EQ(d.Images().Count(), 1);
     });
     const auto dir = testutil::TempDir("emfbitmap-canvas");

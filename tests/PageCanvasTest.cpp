@@ -1,4 +1,4 @@
-// Drawing made on a page's canvas reaches the page when the canvas closes.
+// Drawing made on a page's canvas reaches the page when the page closes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "MemoryDocument.h"
 #include "TestUtil.h"
 #include "pdf/PDF.h"
+#include "pdf/emf/PageCanvas.h"
 #include "platform/Canvas.h"
 
 using platform::Canvas;
@@ -25,7 +27,7 @@ TEST(PageCanvas, CanvasDrawingLiesBelowThePagesOwn) {
     // counts the reference context's 96 pixels to the inch) and black over its lower half.
     page->SetActiveFont("Helvetica", 0, 12, 0);
     page->TextOut(10, 10, 0, "Over");
-    Canvas& canvas = *page->Canvas();
+    Canvas& canvas = PageCanvas(*page);
     ASSERT_TRUE(canvas.SelectObject(Canvas::StockObject(platform::NULL_PEN)));
     const uint32_t red = canvas.CreateSolidBrush(0x000000FF);
     ASSERT_TRUE(canvas.SelectObject(red));
@@ -33,8 +35,8 @@ TEST(PageCanvas, CanvasDrawingLiesBelowThePagesOwn) {
     ASSERT_TRUE(canvas.SelectObject(Canvas::StockObject(platform::BLACK_BRUSH)));
     ASSERT_TRUE(canvas.Rectangle({96, 144, 192, 192}));
 
-    page->CloseCanvas();
-    EXPECT_EQ(page->Canvas(), nullptr);
+    page->CloseUnderlay();
+    EXPECT_EQ(page->Underlay(), nullptr);
     const std::vector<std::string> lines = page->Content();
     const auto blank = std::find(lines.begin(), lines.end(), "");
     ASSERT_NE(blank, lines.end());
@@ -63,4 +65,57 @@ TEST(PageCanvas, CanvasDrawingLiesBelowThePagesOwn) {
                     std::abs(px.b - p.b) < 40)
             << "at (" << p.x << ", " << p.y << "): " << px.r << " " << px.g << " " << px.b;
     }
+}
+
+namespace {
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+struct PageCanvasDocument : MemoryDocumentFixture {};
+
+}  // namespace
+
+// Pages nobody drew on keep no canvas, through the document's whole life.
+TEST_F(PageCanvasDocument, PagesWithoutCanvasDrawingHoldNone) {
+    Begin();
+    page->SetActiveFont("Courier", 0, 10, 0);
+    page->TextOut(0, 0, 0, "x");
+    EXPECT_EQ(page->Underlay(), nullptr);
+    doc.NewPage();
+    EXPECT_EQ(doc.CurrentPage()->Underlay(), nullptr);
+    EXPECT_NE(End().find("(x) Tj"), std::string::npos);
+}
+
+// A canvas asked for but left empty, or given only state, changes nothing; once the page
+// has closed no canvas can be had.
+TEST_F(PageCanvasDocument, UntouchedCanvasChangesNothing) {
+    Begin();
+    page->SetActiveFont("Courier", 0, 10, 0);
+    page->TextOut(0, 0, 0, "x");
+    const std::vector<std::string> before = page->Content();
+    Canvas& canvas = PageCanvas(*page);
+    EXPECT_EQ(&PageCanvas(*page), &canvas);
+    ASSERT_TRUE(canvas.SelectObject(Canvas::StockObject(platform::BLACK_BRUSH)));
+    page->CloseUnderlay();
+    EXPECT_EQ(page->Content(), before);
+    EXPECT_EQ(page->Underlay(), nullptr);
+    EXPECT_THROW(PageCanvas(*page), TPDFException);
+    End();
+}
+
+// A new page size makes a new canvas the size of the page, which goes on with the objects
+// selected before.
+TEST_F(PageCanvasDocument, ResizedPageKeepsTheCanvasState) {
+    Begin();
+    Canvas& first = PageCanvas(*page);
+    ASSERT_TRUE(first.SelectObject(first.CreateSolidBrush(0x000000FF)));
+    page->SetHeight(400);
+    Canvas& canvas = PageCanvas(*page);
+    EXPECT_EQ(canvas.Target().Height(), 400 * 96 / 72);
+    ASSERT_TRUE(canvas.Rectangle({10, 10, 50, 50}));
+    page->CloseUnderlay();
+    EXPECT_TRUE(Has(page->Content(), "1 0 0 rg"));
+    End();
 }

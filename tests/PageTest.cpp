@@ -134,7 +134,6 @@ TEST_F(PageFixture, SizeRulesAtResolution144) {
         EXPECT_STREQ(e.what(), "Page in progress");
     }
     EXPECT_THROW(page->SetSize(1), TPDFException);
-    EXPECT_THROW(page->CreateCanvas(), TPDFException);
 }
 
 TEST_F(PageFixture, DecorationsAreFilledRectangles) {
@@ -171,14 +170,4 @@ TEST_F(PageFixture, ResourcesWithoutTextImagesOrLinks) {
     EXPECT_EQ(pdf.find("/Font"), std::string::npos);
     EXPECT_EQ(pdf.find("/XObject"), std::string::npos);
     EXPECT_EQ(pdf.find("/Annots"), std::string::npos);
-}
-
-TEST_F(PageFixture, UntouchedCanvasChangesNothing) {
-    Begin();
-    page->SetActiveFont("Courier", 0, 10, 0);
-    page->TextOut(0, 0, 0, "x");
-    auto before = Lines();
-    page->CloseCanvas();
-    EXPECT_EQ(Lines(), before);
-    EXPECT_EQ(page->Metafile(), nullptr);
 }

@@ -35,19 +35,19 @@ void TEMWParser::StrokeFigure() {
 }
 
 void TEMWParser::PaintFigure() {
-    if (HollowBrush)
+    if (HollowBrush())
         StrokeFigure();
     else if (PenStyle == PS_NULL)
-        EvenOddFill ? Page.EoFill() : Page.Fill();
+        EvenOddFill() ? Page.EoFill() : Page.Fill();
     else
-        EvenOddFill ? Page.EoFillAndStroke() : Page.FillAndStroke();
+        EvenOddFill() ? Page.EoFillAndStroke() : Page.FillAndStroke();
 }
 
 void TEMWParser::PaintShape() {
     if (PenWidth != 0 && PenStyle != PS_NULL)
-        HollowBrush ? Page.Stroke() : Page.FillAndStroke();
+        HollowBrush() ? Page.Stroke() : Page.FillAndStroke();
     else
-        HollowBrush ? Page.NewPath() : Page.Fill();
+        HollowBrush() ? Page.NewPath() : Page.Fill();
 }
 
 bool TEMWParser::HandleDrawing(const EmfRecord& rec) {
@@ -111,19 +111,19 @@ bool TEMWParser::HandleDrawing(const EmfRecord& rec) {
 // Current position and lines --------------------------------------------------------------
 
 void TEMWParser::MoveToEx(const EmfRecord& rec) {
-    CurrentPos = EmfPointParam(rec);
+    RefDC.MoveTo(EmfPointParam(rec));
     if (!InPath) return;
     if (TextColorActive) LeaveTextColor();
-    const TPDFPoint p = Point(CurrentPos);
+    const TPDFPoint p = Point(CurrentPos());
     Page.MoveTo(p.x, p.y);
 }
 
 void TEMWParser::LineTo(const EmfRecord& rec) {
     const PointL to = EmfPointParam(rec);
-    const TPDFPoint from = Point(CurrentPos), p = Point(to);
+    const TPDFPoint from = Point(CurrentPos()), p = Point(to);
     if (!InPath) Page.MoveTo(from.x, from.y);
     Page.LineTo(p.x, p.y);
-    CurrentPos = to;
+    RefDC.MoveTo(to);
     if (!InPath) StrokeFigure();
 }
 
@@ -162,11 +162,11 @@ void TEMWParser::Poly(const EmfRecord& rec) {
             if (n == 0) return;
             if (!InPath) {
                 Page.NewPath();
-                moveTo(CurrentPos);
+                moveTo(CurrentPos());
             }
             for (const PointL& q : pts) lineTo(q);
             if (!InPath) StrokeFigure();
-            CurrentPos = pts.back();
+            RefDC.MoveTo(pts.back());
             return;
         case EMR_POLYGON:
         case EMR_POLYGON16:
@@ -187,10 +187,10 @@ void TEMWParser::Poly(const EmfRecord& rec) {
             return;
         default:  // EMR_POLYBEZIERTO, EMR_POLYBEZIERTO16
             if (n < 3) return;
-            if (!InPath) moveTo(CurrentPos);
+            if (!InPath) moveTo(CurrentPos());
             for (size_t k = 0; k + 2 < n; k += 3) {
                 curveTo(pts[k], pts[k + 1], pts[k + 2]);
-                CurrentPos = pts[k + 2];
+                RefDC.MoveTo(pts[k + 2]);
             }
             if (!InPath) StrokeFigure();
             return;
@@ -225,14 +225,14 @@ void TEMWParser::PolyDraw(const EmfRecord& rec) {
         Page.SetLineJoin(2);
     }
     if (!InPath) Page.NewPath();
-    PointL figureStart = CurrentPos;
-    TPDFPoint p = Point(CurrentPos);
+    PointL figureStart = CurrentPos();
+    TPDFPoint p = Point(CurrentPos());
     Page.MoveTo(p.x, p.y);
     const size_t n = pd.points.size();
     auto closeFigure = [&] {
         const TPDFPoint s = Point(figureStart);
         Page.LineTo(s.x, s.y);
-        CurrentPos = figureStart;
+        RefDC.MoveTo(figureStart);
     };
     for (size_t i = 0; i < n;) {
         const uint8_t t = pd.types[i];
@@ -240,12 +240,12 @@ void TEMWParser::PolyDraw(const EmfRecord& rec) {
             figureStart = pd.points[i];
             p = Point(pd.points[i]);
             Page.MoveTo(p.x, p.y);
-            CurrentPos = pd.points[i];
+            RefDC.MoveTo(pd.points[i]);
             i += 1;
         } else if (t & PT_LINETO) {
             p = Point(pd.points[i]);
             Page.LineTo(p.x, p.y);
-            CurrentPos = pd.points[i];
+            RefDC.MoveTo(pd.points[i]);
             if (t & PT_CLOSEFIGURE) closeFigure();
             i += 1;
         } else if (t & PT_BEZIERTO) {
@@ -253,7 +253,7 @@ void TEMWParser::PolyDraw(const EmfRecord& rec) {
             const TPDFPoint a = Point(pd.points[i]), b = Point(pd.points[i + 1]),
                             c = Point(pd.points[i + 2]);
             Page.CurveTo(a.x, a.y, b.x, b.y, c.x, c.y);
-            CurrentPos = pd.points[i + 2];
+            RefDC.MoveTo(pd.points[i + 2]);
             if (pd.types[i + 2] & PT_CLOSEFIGURE) closeFigure();
             i += 3;
         } else {
@@ -343,7 +343,7 @@ void TEMWParser::ArcRecord(const EmfRecord& rec) {
     const TPDFPoint a = Point(bp.rclBox.left, bp.rclBox.top);
     const TPDFPoint b = Point(bp.rclBox.right, bp.rclBox.bottom);
     TPDFPoint s = Point(bp.ptlStart), e = Point(bp.ptlEnd);
-    if (!CounterClockwise) std::swap(s, e);
+    if (!CounterClockwise()) std::swap(s, e);
     if (rec.iType == EMR_PIE) {
         Page.Pie(a.x, a.y, b.x, b.y, s.x, s.y, e.x, e.y);
         if (!InPath) PaintFigure();
@@ -360,9 +360,9 @@ void TEMWParser::ArcRecord(const EmfRecord& rec) {
 
 void TEMWParser::ArcToRecord(const EmfRecord& rec) {
     EmfBoxPoints bp = ReadEmfBoxPoints(rec);
-    const TPDFPoint from = Point(CurrentPos);
+    const TPDFPoint from = Point(CurrentPos());
     Page.MoveTo(from.x, from.y);
-    if (!CounterClockwise) std::swap(bp.ptlStart, bp.ptlEnd);
+    if (!CounterClockwise()) std::swap(bp.ptlStart, bp.ptlEnd);
     const RectL& r = bp.rclBox;
     const double cx = (double(r.left) + r.right) / 2, cy = (double(r.top) + r.bottom) / 2;
     const double rx = std::fabs(double(r.left) - r.right) / 2;
@@ -374,7 +374,7 @@ void TEMWParser::ArcToRecord(const EmfRecord& rec) {
     const TPDFPoint a = Point(r.left, r.top), b = Point(r.right, r.bottom);
     const TPDFPoint s = Point(bp.ptlStart), e = Point(bp.ptlEnd);
     Page.Arc(a.x, a.y, b.x, b.y, s.x, s.y, e.x, e.y);
-    CurrentPos = {RoundToInt(cx + rx * std::cos(te)), RoundToInt(cy - ry * std::sin(te))};
+    RefDC.MoveTo({RoundToInt(cx + rx * std::cos(te)), RoundToInt(cy - ry * std::sin(te))});
     if (!InPath) StrokeFigure();
 }
 
@@ -386,7 +386,7 @@ void TEMWParser::AngleArcRecord(const EmfRecord& rec) {
     // Whole turns of the start change nothing; without them a huge angle would leave the
     // arc's end a rounding error of many turns away.
     const double s = std::fmod(double(aa.eStartAngle), 360.0), sweep = aa.eSweepAngle;
-    const TPDFPoint from = Point(CurrentPos);
+    const TPDFPoint from = Point(CurrentPos());
     Page.MoveTo(from.x, from.y);
     const TPDFPoint start = Point(cx + rr * std::cos(Radians(s)), cy - rr * std::sin(Radians(s)));
     Page.LineTo(start.x, start.y);
@@ -398,7 +398,7 @@ void TEMWParser::AngleArcRecord(const EmfRecord& rec) {
     else  // a clockwise sweep covers the same points as the counter-clockwise one back
         Page.ArcByAngles(a.x, a.y, b.x, b.y, s + sweep, s);
     const double end = Radians(s + sweep);
-    CurrentPos = {RoundToInt(cx + rr * std::cos(end)), RoundToInt(cy - rr * std::sin(end))};
+    RefDC.MoveTo({RoundToInt(cx + rr * std::cos(end)), RoundToInt(cy - rr * std::sin(end))});
     if (!InPath) StrokeFigure();
 }
 

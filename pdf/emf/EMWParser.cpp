@@ -134,19 +134,9 @@ void TEMWParser::Execute() {
     Page.SetWordSpacing(0);
     Page.SetLineCap(1);
 
-    MapMode = MM_TEXT;
-    CurrentPos = {};
     PenStyle = 0;
     PenColor = 0;
     BrushColor = 0;
-    HollowBrush = false;
-    EvenOddFill = true;
-    OpaqueBackground = true;
-    BkColor = 0xFFFFFF;  // the screen context's background
-    TextColor = 0;
-    HAlign = VAlign = 0;
-    UpdateCP = false;
-    CounterClockwise = true;
     FontDirty = true;
     SymbolFont = false;
     SymbolText = false;
@@ -205,39 +195,29 @@ bool TEMWParser::HandleState(const EmfRecord& rec) {
             return true;
         case EMR_SETMAPMODE:
             RefDC.Play(rec);
-            MapMode = RefDC.State().mapMode;
             FontDirty = true;
             SyncPenWidth();
             return true;
+        // Modes the system does not know count as the one the replay draws by default.
         case EMR_SETBKMODE:
-            OpaqueBackground = EmfU32Param(rec) != TRANSPARENT;
-            RefDC.Play(rec);
+            RefDC.SetBkMode(EmfU32Param(rec) == TRANSPARENT ? TRANSPARENT : OPAQUE);
             return true;
         case EMR_SETPOLYFILLMODE:
-            EvenOddFill = EmfU32Param(rec) == ALTERNATE;
-            RefDC.Play(rec);
+            RefDC.SetPolyFillMode(EmfU32Param(rec) == ALTERNATE ? ALTERNATE : WINDING);
             return true;
-        case EMR_SETSTRETCHBLTMODE:
-            StretchMode = EmfU32Param(rec);
-            RefDC.Play(rec);
+        case EMR_SETARCDIRECTION:
+            RefDC.SetArcDirection(EmfU32Param(rec) == AD_COUNTERCLOCKWISE ? AD_COUNTERCLOCKWISE
+                                                                          : AD_CLOCKWISE);
             return true;
         case EMR_SETTEXTALIGN:
             SetTextAlign(EmfU32Param(rec));
-            RefDC.Play(rec);
             return true;
         case EMR_SETTEXTCOLOR:
-            TextColor = EmfU32Param(rec);
             RefDC.Play(rec);
             if (TextColorActive) ApplyTextColor();
             return true;
         case EMR_SETBKCOLOR:
-            BkColor = EmfU32Param(rec);
-            RefDC.Play(rec);
-            return true;
-        case EMR_SETARCDIRECTION:
-            // Not replayed: a later restore brings the context's direction back.
-            CounterClockwise = EmfU32Param(rec) == AD_COUNTERCLOCKWISE;
-            return true;
+        case EMR_SETSTRETCHBLTMODE:
         case EMR_SETMITERLIMIT:
         case EMR_SETROP2:
             RefDC.Play(rec);

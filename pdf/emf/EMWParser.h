@@ -8,9 +8,9 @@
 // shapes, arcs and pixels), EMWPaths.cpp (paths, clipping and regions) and EMWBitmaps.cpp
 // (the bitmap records).
 //
-// State records are replayed on a scratch device context (`RefDC`), which holds the
-// authoritative mapping, transform and selected objects; the parser mirrors the values
-// that decide which operators it writes.
+// State records are replayed on a scratch device context (`RefDC`), the one home of the
+// picture's state (mapping, transform, objects, colours, modes, position); the parser
+// keeps only what it last wrote to the page, so as not to write an operator twice.
 #pragma once
 
 #include <cstdint>
@@ -103,8 +103,9 @@ class TEMWParser {
     void SelectObject(const platform::EmfRecord& rec);
     void SelectStockObject(uint32_t stock);
     void SetTextAlign(uint32_t flags);
-    void UpdatePen(const platform::LogPen& pen);
-    void UpdateBrush(const platform::LogBrush& brush);
+    // The selected pen and brush of `RefDC` onto the page.
+    void UpdatePen();
+    void UpdateBrush();
     void UpdateFont(const platform::LogFontW& font, bool repairAndEscapement);
 
     // Colours (EMWState.cpp).
@@ -236,32 +237,35 @@ class TEMWParser {
     double UnitX = 1, UnitY = 1;
     double originX_ = 0, originY_ = 0;  // metafile device units at the page's top-left
 
-    // Mapping and transform.
-    uint32_t MapMode = platform::MM_TEXT;
+    // The state the device context holds, as the replay reads it.
+    const platform::DCState& DC() const { return RefDC.State(); }
+    platform::PointL CurrentPos() const { return DC().currentPos; }
+    bool HollowBrush() const { return DC().brush.lbStyle == platform::BS_NULL; }
+    bool EvenOddFill() const { return DC().polyFillMode == platform::ALTERNATE; }
+    bool OpaqueBackground() const { return DC().bkMode != platform::TRANSPARENT; }
+    bool CounterClockwise() const { return DC().arcDirection != platform::AD_CLOCKWISE; }
+    bool UpdateCP() const { return (DC().textAlign & 1) != 0; }
+    // 0 left, 1 centre, 2 right.
+    uint8_t HAlign() const;
+    // 0 top, 1 baseline, 2 bottom.
+    uint8_t VAlign() const;
+
+    // World transforms when they are not kept on `RefDC` (TEMWSettings).
     bool WorldTransformOk = true;
     platform::XForm FallbackTransform;
     std::vector<platform::XForm> TransformStack;
 
-    // Position and drawing state.
-    platform::PointL CurrentPos;
-    platform::LogPen SelectedPen;
-    uint32_t PenStyle = 0;
-    double PenWidth = 0;  // metafile device units
-    uint32_t PenColor = 0;
+    // What the page was last given.
+    uint32_t PenStyle = 0;  // the pen style whose dash was written; PS_NULL strokes nothing
+    double PenWidth = 0;    // the line width written, metafile device units
+    uint32_t PenColor = 0;  // the stroke colour written, palette entries resolved
+    // The colour shapes are filled with, palette entries resolved: black until a brush is
+    // selected, white for the null brush.
     uint32_t BrushColor = 0;
-    bool HollowBrush = false;
-    bool EvenOddFill = true;
-    bool OpaqueBackground = true;
-    uint32_t BkColor = 0xFFFFFF;
-    uint32_t TextColor = 0;
-    uint8_t HAlign = 0, VAlign = 0;
-    bool UpdateCP = false;
-    bool CounterClockwise = true;
-    uint32_t StretchMode = 0;
+    // The logical font the page's text font was chosen from; FontDirty when the page must
+    // be given it again.
     platform::LogFontW LogFont;
     bool FontDirty = true;
-
-    // Output state.
     uint32_t FillColorCache = 0;
     bool TextColorActive = false;
     bool InPath = false;

@@ -9,7 +9,7 @@ bool TEMWParser::HandlePath(const EmfRecord& rec) {
         case EMR_BEGINPATH: {
             InPath = true;
             Page.NewPath();
-            const TPDFPoint p = Point(CurrentPos);
+            const TPDFPoint p = Point(CurrentPos());
             Page.MoveTo(p.x, p.y);
             return true;
         }
@@ -22,7 +22,7 @@ bool TEMWParser::HandlePath(const EmfRecord& rec) {
         case EMR_FILLPATH:
             InPath = false;
             // The path is filled by the polygon fill mode in effect, as a polygon is.
-            if (!HollowBrush) EvenOddFill ? Page.EoFill() : Page.Fill();
+            if (!HollowBrush()) EvenOddFill() ? Page.EoFill() : Page.Fill();
             Page.NewPath();
             return true;
         case EMR_STROKEANDFILLPATH:
@@ -114,6 +114,6 @@ void TEMWParser::FillRgn(const EmfRecord& rec) {
     if (!rgn) return;
     Page.NewPath();
     RegionPath(*rgn);
-    if (!HollowBrush) Page.Fill();
+    if (!HollowBrush()) Page.Fill();
     Page.NewPath();
 }

@@ -110,7 +110,12 @@ void TEMWParser::SaveDC() {
 
 void TEMWParser::RestoreDC(const EmfRecord& rec) {
     const int32_t n = static_cast<int32_t>(EmfU32Param(rec));
+    // The replay draws on from where it was and goes back to counter-clockwise arcs,
+    // whatever the saved state says.
+    const PointL position = CurrentPos();
     RefDC.RestoreDC(n);
+    RefDC.MoveTo(position);
+    RefDC.SetArcDirection(AD_COUNTERCLOCKWISE);
     if (ClipPushed) {
         LeaveTextColor();
         RestoreAfterClip();
@@ -129,22 +134,13 @@ void TEMWParser::RestoreDC(const EmfRecord& rec) {
             TransformStack.resize(size_t(n - 1));
         }
     }
-    const DCState& s = RefDC.State();
-    MapMode = s.mapMode;
-    OpaqueBackground = s.bkMode != TRANSPARENT;
-    TextColor = s.textColor;
     if (TextColorActive) ApplyTextColor();
-    BkColor = s.bkColor;
-    EvenOddFill = s.polyFillMode == ALTERNATE;
-    UpdatePen(s.pen);
-    if (s.brush.lbColor != BrushColor) {
-        BrushColor = s.brush.lbColor;
+    UpdatePen();
+    if (DC().brush.lbColor != BrushColor) {
+        BrushColor = DC().brush.lbColor;
         if (!TextColorActive) ApplyBrushColor(false);
     }
-    HollowBrush = s.brush.lbStyle == BS_NULL;
-    UpdateFont(s.font, false);
-    SetTextAlign(s.textAlign);
-    CounterClockwise = s.arcDirection != AD_CLOCKWISE;
+    UpdateFont(DC().font, false);
 }
 
 // Objects --------------------------------------------------------------------------------
@@ -171,18 +167,20 @@ void TEMWParser::DeleteObject(const EmfRecord& rec) { RefDC.DeleteObject(EmfU32P
 void TEMWParser::SelectObject(const EmfRecord& rec) {
     const uint32_t index = EmfU32Param(rec);
     if (index & ENHMETA_STOCK_OBJECT) {
-        RefDC.SelectObject(index);
-        SelectStockObject(index & ~ENHMETA_STOCK_OBJECT);
+        // DC_PEN and DC_BRUSH take their colours from records the replay does not play;
+        // the pen and brush in use stay.
+        const uint32_t stock = index & ~ENHMETA_STOCK_OBJECT;
+        if (stock != DC_PEN && stock != DC_BRUSH) RefDC.SelectObject(index);
+        SelectStockObject(stock);
         return;
     }
     if (index >= HandleCount || !RefDC.SelectObject(index)) return;
     switch (RefDC.ObjectKind(index)) {
         case GdiObjectKind::Pen:
-            UpdatePen(RefDC.State().pen);
+            UpdatePen();
             break;
         case GdiObjectKind::Brush:
-            HollowBrush = false;
-            UpdateBrush(RefDC.State().brush);
+            UpdateBrush();
             break;
         case GdiObjectKind::Font:
             UpdateFont(RefDC.State().font, true);
@@ -199,7 +197,6 @@ void TEMWParser::SelectStockObject(uint32_t stock) {
         case GRAY_BRUSH:
         case DKGRAY_BRUSH:
         case BLACK_BRUSH:
-            HollowBrush = false;
             // The grey brushes take the colours the device context gives them, so that the
             // page and the replayed state agree.
             BrushColor = platform::kStockBrushColors[stock];
@@ -207,22 +204,19 @@ void TEMWParser::SelectStockObject(uint32_t stock) {
             break;
         case NULL_BRUSH:
             BrushColor = 0xFFFFFF;
-            HollowBrush = true;
             if (!TextColorActive) ApplyBrushColor(false);
             break;
         case WHITE_PEN:
         case BLACK_PEN:
             // A stock pen is a solid cosmetic pen: after the null pen it strokes again.
-            SelectedPen = {PS_SOLID, 0, stock == WHITE_PEN ? 0xFFFFFFu : 0u};
-            PenColor = SelectedPen.lopnColor;
+            PenColor = DC().pen.lopnColor;
             ApplyPenColor();
             PenStyle = PS_SOLID;
             Page.NoDash();
-            PenWidth = PenDeviceWidth(SelectedPen);
+            PenWidth = PenDeviceWidth(DC().pen);
             WriteLineWidth();
             break;
         case NULL_PEN:
-            SelectedPen = {PS_NULL, 0, PenColor};
             PenStyle = PS_NULL;
             break;
         case OEM_FIXED_FONT:
@@ -243,8 +237,8 @@ double TEMWParser::PenDeviceWidth(const LogPen& pen) const {
     return std::fabs(double(pen.lopnWidth)) * ScaleX();
 }
 
-void TEMWParser::UpdatePen(const LogPen& pen) {
-    SelectedPen = pen;
+void TEMWParser::UpdatePen() {
+    const LogPen& pen = DC().pen;
     if (pen.lopnColor != PenColor) {
         PenColor = pen.lopnColor;
         ApplyPenColor();
@@ -280,18 +274,17 @@ void TEMWParser::UpdatePen(const LogPen& pen) {
 void TEMWParser::SyncPenWidth() {
     // A line width is state, which has no place inside a path under construction.
     if (InPath) return;
-    const double width = PenDeviceWidth(SelectedPen);
+    const double width = PenDeviceWidth(DC().pen);
     if (width == PenWidth || !std::isfinite(width)) return;
     PenWidth = width;
     WriteLineWidth();
 }
 
-void TEMWParser::UpdateBrush(const LogBrush& brush) {
-    if (brush.lbColor != BrushColor) {
-        BrushColor = brush.lbColor;
+void TEMWParser::UpdateBrush() {
+    if (DC().brush.lbColor != BrushColor) {
+        BrushColor = DC().brush.lbColor;
         if (!TextColorActive) ApplyBrushColor(false);
     }
-    HollowBrush = brush.lbStyle == BS_NULL;
 }
 
 void TEMWParser::UpdateFont(const LogFontW& font, bool /*repairAndEscapement*/) {
@@ -307,34 +300,34 @@ void TEMWParser::UpdateFont(const LogFontW& font, bool /*repairAndEscapement*/) 
     }
 }
 
+// Alignment bits the system gives no meaning leave that alignment as it was.
 void TEMWParser::SetTextAlign(uint32_t flags) {
-    switch (flags & 6) {
-        case 0:
-            HAlign = 0;
-            break;
+    const uint32_t current = DC().textAlign;
+    if ((flags & 6) == 4) flags = (flags & ~6u) | (current & 6);
+    if ((flags & 24) == 16) flags = (flags & ~24u) | (current & 24);
+    RefDC.SetTextAlign(flags);
+}
+
+uint8_t TEMWParser::HAlign() const {
+    switch (DC().textAlign & 6) {
         case 2:
-            HAlign = 2;
-            break;
+            return 2;
         case 6:
-            HAlign = 1;
-            break;
+            return 1;
         default:
-            break;
+            return 0;
     }
-    switch (flags & 24) {
-        case 0:
-            VAlign = 0;
-            break;
+}
+
+uint8_t TEMWParser::VAlign() const {
+    switch (DC().textAlign & 24) {
         case 8:
-            VAlign = 2;
-            break;
+            return 2;
         case 24:
-            VAlign = 1;
-            break;
+            return 1;
         default:
-            break;
+            return 0;
     }
-    UpdateCP = (flags & 1) != 0;
 }
 
 // Colours --------------------------------------------------------------------------------
@@ -365,15 +358,17 @@ void TEMWParser::ApplyBrushColor(bool always) {
 }
 
 void TEMWParser::ApplyTextColor() {
-    if (TextColor == FillColorCache && !FontDirty) return;
-    FillColorCache = TextColor;
-    WriteFillColor(TextColor);
+    const uint32_t color = DC().textColor;
+    if (color == FillColorCache && !FontDirty) return;
+    FillColorCache = color;
+    WriteFillColor(color);
 }
 
 void TEMWParser::ApplyBkColor() {
-    if (BkColor == FillColorCache) return;
-    FillColorCache = BkColor;
-    WriteFillColor(BkColor);
+    const uint32_t color = DC().bkColor;
+    if (color == FillColorCache) return;
+    FillColorCache = color;
+    WriteFillColor(color);
 }
 
 void TEMWParser::EnterTextColor() { TextColorActive = true; }

@@ -171,8 +171,8 @@ bool TEMWParser::TextRectHasArea(const RectL& rect) const {
 
 TEMWParser::TTextClip TEMWParser::OpenTextClip(uint32_t options, const RectL& rect,
                                                uint32_t count) {
-    const bool opaque = (options & ETO_OPAQUE) || OpaqueBackground;
-    if (!(options & (ETO_OPAQUE | ETO_CLIPPED)) && !OpaqueBackground) return {};
+    const bool opaque = (options & ETO_OPAQUE) || OpaqueBackground();
+    if (!(options & (ETO_OPAQUE | ETO_CLIPPED)) && !OpaqueBackground()) return {};
     // The rectangle is painted in the background colour for ETO_OPAQUE and in the opaque
     // background mode, when it has an area: a record without a rectangle of its own
     // carries an empty one.
@@ -205,18 +205,19 @@ TEMWParser::TTextPlace TEMWParser::PlaceText(const PointL& reference, double tot
     const double lx = std::cos(a), ly = -std::sin(a);
 
     double rx = reference.x, ry = reference.y;
-    if (UpdateCP && !smallText) {
-        rx = CurrentPos.x;
-        ry = CurrentPos.y;
-        const double dir = HAlign == 0 ? 1 : HAlign == 2 ? -1 : 0;
+    if (UpdateCP() && !smallText) {
+        PointL position = CurrentPos();
+        rx = position.x;
+        ry = position.y;
+        const double dir = HAlign() == 0 ? 1 : HAlign() == 2 ? -1 : 0;
         if (dir != 0) {
             if (e != 0) {
-                CurrentPos.x = RoundToInt(CurrentPos.x + dir * std::nearbyint(lx * total));
-                CurrentPos.y = RoundToInt(CurrentPos.y + dir * std::nearbyint(ly * total));
+                position.x = RoundToInt(position.x + dir * std::nearbyint(lx * total));
+                position.y = RoundToInt(position.y + dir * std::nearbyint(ly * total));
             } else {
-                CurrentPos.x = RoundToInt(CurrentPos.x + dir * std::nearbyint(total));
+                position.x = RoundToInt(position.x + dir * std::nearbyint(total));
             }
-            RefDC.MoveTo(CurrentPos);
+            RefDC.MoveTo(position);
         }
     }
 
@@ -237,11 +238,11 @@ TEMWParser::TTextPlace TEMWParser::PlaceText(const PointL& reference, double tot
     // Back from the reference point to the top-left corner: along the baseline by the
     // horizontal alignment, down the glyphs by the vertical one. Baseline text is placed
     // by its baseline.
-    const double g = smallText ? 0 : HAlign == 1 ? total / 2 : HAlign == 2 ? total : 0;
+    const double g = smallText ? 0 : HAlign() == 1 ? total / 2 : HAlign() == 2 ? total : 0;
     double v = 0;
     FontTextMetrics tm;
-    if (VAlign == 2 && RefDC.GetTextMetrics(tm)) v = tm.tmHeight * ScaleY() * UnitY;
-    Page.SetBaselineText(VAlign == 1);
+    if (VAlign() == 2 && RefDC.GetTextMetrics(tm)) v = tm.tmHeight * ScaleY() * UnitY;
+    Page.SetBaselineText(VAlign() == 1);
     const TPDFPoint p = Point(rx, ry);
     const double along = g * stretch;
     place.at = {p.x - along * ux + v * uy, p.y - along * uy - v * ux};
@@ -313,7 +314,7 @@ void TEMWParser::PaintTextCells(const TTextPlace& place, double total) {
     if (!std::isfinite(width) || !std::isfinite(height)) return;
     const TPDFPoint up = place.Up();
     TPDFPoint top = place.at;
-    if (VAlign == 1) top = {top.x + ascent * up.x, top.y + ascent * up.y};
+    if (VAlign() == 1) top = {top.x + ascent * up.x, top.y + ascent * up.y};
     const TPDFPoint right{width * place.along.x, width * place.along.y};
     const TPDFPoint down{-height * up.x, -height * up.y};
     ApplyBkColor();
@@ -394,7 +395,7 @@ void TEMWParser::ExtTextOut(const EmfRecord& rec) {
     try {
         if (t.nChars != 0) {
             // In the opaque background mode the text colour follows the cells' fill.
-            if (!OpaqueBackground) ApplyTextColor();
+            if (!OpaqueBackground()) ApplyTextColor();
             SelectTextFont();
             TTextRun run;
             if (rec.iType == EMR_EXTTEXTOUTA) {
@@ -426,7 +427,7 @@ void TEMWParser::ExtTextOut(const EmfRecord& rec) {
             if (SymbolText) ToSymbolCharacters(run);
             if (run.kind == TTextRun::Kind::Units) ShapeCombiningMarks(run, total);
             const TTextPlace place = PlaceText(t.ptlReference, total, false);
-            if (OpaqueBackground) {
+            if (OpaqueBackground()) {
                 PaintTextCells(place, total);
                 ApplyTextColor();
             }
