@@ -1,21 +1,11 @@
 #include "pdf/PDFOutlines.h"
 
-#include <algorithm>
-
 #include "pdf/PDFActions.h"
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFPage.h"
 #include "pdf/PDFWriter.h"
-
-namespace {
-
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<uint8_t>(c) < 0x80; });
-}
-
-}  // namespace
+#include "platform/Text.h"
 
 // ---------------------------------------------------------------------------------------
 // Items
@@ -83,7 +73,7 @@ void TPDFOutlineItem::Save(TPDFWriter& w) {
     w.BeginObject(ObjectNumber);
     if (!wideTitle_.empty()) {
         w.Line("/Title " + w.Hex(UnicodeHex(wideTitle_)));
-    } else if (charset_ != 0 || !IsAscii(title_)) {
+    } else if (charset_ != 0 || !platform::IsAscii(title_)) {
         // Readers take the bytes of a literal title as PDFDocEncoding, which differs from
         // the ANSI set above 127 (curly quotes, dashes, the euro sign): such a title goes
         // out as Unicode as well.
