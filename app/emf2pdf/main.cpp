@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "metafile/records/EmfReader.h"
+#include "metafile/replay/EMWParser.h"
 #include "pdf/PDF.h"
-#include "pdf/emf/EMWParser.h"
-#include "platform/EmfReader.h"
 #include "platform/ReplacingFile.h"
 
 namespace {
