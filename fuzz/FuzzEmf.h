@@ -12,11 +12,11 @@
 #include <sstream>
 #include <vector>
 
+#include "metafile/dc/DeviceContext.h"
+#include "metafile/records/EmfReader.h"
+#include "metafile/records/EmfRecords.h"
+#include "metafile/replay/EMWParser.h"
 #include "pdf/PDF.h"
-#include "pdf/emf/EMWParser.h"
-#include "platform/DeviceContext.h"
-#include "platform/EmfReader.h"
-#include "platform/EmfRecords.h"
 
 struct EmfReplayCounts {
     std::map<uint32_t, size_t> records;  // by record type

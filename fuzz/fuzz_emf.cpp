@@ -1,5 +1,5 @@
 // libFuzzer target for the metafile reader and the device context replay
-// (platform/EmfReader, platform/EmfRecords, platform/DeviceContext).
+// (metafile/records/EmfReader, metafile/records/EmfRecords, metafile/dc/DeviceContext).
 #include "FuzzEmf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

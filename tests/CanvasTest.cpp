@@ -9,10 +9,10 @@
 #include <functional>
 
 #include "TestUtil.h"
-#include "platform/Canvas.h"
-#include "platform/DeviceContext.h"
-#include "platform/EmfReader.h"
-#include "platform/EmfRecords.h"
+#include "metafile/canvas/Canvas.h"
+#include "metafile/dc/DeviceContext.h"
+#include "metafile/records/EmfReader.h"
+#include "metafile/records/EmfRecords.h"
 
 using namespace platform;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "EmfBuilder.h"
-#include "platform/DeviceContext.h"
+#include "metafile/dc/DeviceContext.h"
 
 using namespace platform;
 using emftest::EmfBuilder;

@@ -11,7 +11,7 @@
 
 #include "EmfBuilder.h"
 #include "TestUtil.h"
-#include "platform/DeviceContext.h"
+#include "metafile/dc/DeviceContext.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

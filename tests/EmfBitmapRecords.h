@@ -12,9 +12,9 @@
 #include "ImageFixtures.h"
 #include "MemoryDocument.h"
 #include "TestUtil.h"
-#include "pdf/emf/EMWParser.h"
-#include "platform/BitmapStretch.h"
-#include "platform/EmfWriter.h"
+#include "metafile/records/EmfWriter.h"
+#include "metafile/replay/BitmapStretch.h"
+#include "metafile/replay/EMWParser.h"
 
 namespace emfbitmap {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "EmfBitmapRecords.h"
-#include "pdf/emf/PageCanvas.h"
+#include "metafile/replay/PageCanvas.h"
 #include "platform/BinaryReader.h"
 #include "platform/JpegPicture.h"
 

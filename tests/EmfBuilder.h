@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "metafile/records/EmfReader.h"
 #include "platform/BinaryReader.h"
-#include "platform/EmfReader.h"
 
 namespace emftest {
 

@@ -9,7 +9,7 @@
 
 #include "EmfBuilder.h"
 #include "MemoryDocument.h"
-#include "pdf/emf/EMWParser.h"
+#include "metafile/replay/EMWParser.h"
 
 using namespace platform;
 using emftest::EmfBuilder;

@@ -8,8 +8,8 @@
 
 #include "EmfBuilder.h"
 #include "TestUtil.h"
-#include "platform/EmfReader.h"
-#include "platform/EmfRecords.h"
+#include "metafile/records/EmfReader.h"
+#include "metafile/records/EmfRecords.h"
 
 using namespace platform;
 using emftest::EmfBuilder;

@@ -16,8 +16,8 @@
 #include "MemoryDocument.h"
 #include "PdfReadBack.h"
 #include "TestUtil.h"
-#include "pdf/emf/EMWParser.h"
-#include "platform/EmfWriter.h"
+#include "metafile/records/EmfWriter.h"
+#include "metafile/replay/EMWParser.h"
 
 using namespace platform;
 using emftest::EmfBuilder;

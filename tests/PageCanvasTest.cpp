@@ -8,9 +8,9 @@
 
 #include "MemoryDocument.h"
 #include "TestUtil.h"
+#include "metafile/canvas/Canvas.h"
+#include "metafile/replay/PageCanvas.h"
 #include "pdf/PDF.h"
-#include "pdf/emf/PageCanvas.h"
-#include "platform/Canvas.h"
 
 using platform::Canvas;
 

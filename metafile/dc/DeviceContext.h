@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/EmfRecords.h"
+#include "metafile/records/EmfRecords.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "pdf/emf/PageCanvas.h"
+#include "metafile/replay/PageCanvas.h"
 
 #include <cmath>
 #include <memory>
 
+#include "metafile/replay/EMWParser.h"
 #include "pdf/PDFPage.h"
-#include "pdf/emf/EMWParser.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/BitmapStretch.h"
+#include "metafile/replay/BitmapStretch.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "metafile/dc/DeviceContext.h"
 #include "platform/BinaryReader.h"
-#include "platform/DeviceContext.h"
 
 namespace platform {
 

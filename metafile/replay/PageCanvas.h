@@ -2,7 +2,7 @@
 // replayed below the page's own content when the page closes.
 #pragma once
 
-#include "platform/Canvas.h"
+#include "metafile/canvas/Canvas.h"
 
 class TPDFPage;
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DeviceContext.h"
-#include "platform/EmfWriter.h"
+#include "metafile/dc/DeviceContext.h"
+#include "metafile/records/EmfWriter.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Canvas.h"
+#include "metafile/canvas/Canvas.h"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "metafile/replay/EMWParser.h"
 #include "pdf/PDFPage.h"
-#include "pdf/emf/EMWParser.h"
 
 using namespace platform;
 

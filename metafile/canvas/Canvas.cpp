@@ -2,7 +2,7 @@
 // keeps its own replay of what it recorded (a DeviceContext fed every record it writes),
 // so that the mapping, transform and selected pen it measures bounds with are the ones
 // a reader of the file will see.
-#include "platform/Canvas.h"
+#include "metafile/canvas/Canvas.h"
 
 #include <algorithm>
 #include <cmath>

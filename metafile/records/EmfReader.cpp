@@ -1,4 +1,4 @@
-#include "platform/EmfReader.h"
+#include "metafile/records/EmfReader.h"
 
 #include <fstream>
 #include <iterator>

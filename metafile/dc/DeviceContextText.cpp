@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "metafile/dc/DeviceContext.h"
 #include "platform/CodePages.h"
-#include "platform/DeviceContext.h"
 #include "platform/Fonts.h"
 
 namespace platform {

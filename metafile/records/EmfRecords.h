@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/EmfReader.h"
+#include "metafile/records/EmfReader.h"
 
 namespace platform {
 

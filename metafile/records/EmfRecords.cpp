@@ -1,4 +1,4 @@
-#include "platform/EmfRecords.h"
+#include "metafile/records/EmfRecords.h"
 
 namespace platform {
 

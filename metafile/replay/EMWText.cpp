@@ -10,8 +10,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "metafile/replay/EMWParser.h"
 #include "pdf/PDFPage.h"
-#include "pdf/emf/EMWParser.h"
 #include "platform/CharacterPlacement.h"
 #include "platform/CodePages.h"
 #include "platform/Fonts.h"

@@ -1,6 +1,6 @@
 // Path brackets and their painting, clipping, and regions.
+#include "metafile/replay/EMWParser.h"
 #include "pdf/PDFPage.h"
-#include "pdf/emf/EMWParser.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "platform/EmfWriter.h"
+#include "metafile/records/EmfWriter.h"
 
 #include <bit>
 #include <limits>

@@ -4,7 +4,7 @@
 // clips with the path.
 #include <numeric>
 
-#include "platform/Canvas.h"
+#include "metafile/canvas/Canvas.h"
 
 namespace platform {
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "metafile/dc/DeviceContext.h"
+#include "metafile/records/EmfReader.h"
+#include "metafile/records/EmfRecords.h"
 #include "pdf/PDFHelpers.h"
-#include "platform/DeviceContext.h"
-#include "platform/EmfReader.h"
-#include "platform/EmfRecords.h"
 
 class TPDFPage;
 namespace platform {

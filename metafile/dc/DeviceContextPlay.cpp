@@ -1,6 +1,6 @@
 // Replaying a metafile's state records on the device context, as the system does when
 // it plays a record on a context of its own.
-#include "platform/DeviceContext.h"
+#include "metafile/dc/DeviceContext.h"
 
 namespace platform {
 

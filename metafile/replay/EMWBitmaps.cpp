@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "metafile/replay/BitmapStretch.h"
+#include "metafile/replay/EMWParser.h"
 #include "pdf/PDFDocument.h"
 #include "pdf/PDFImages.h"
 #include "pdf/PDFPage.h"
-#include "pdf/emf/EMWParser.h"
-#include "platform/BitmapStretch.h"
 #include "platform/JpegPicture.h"
 
 using namespace platform;

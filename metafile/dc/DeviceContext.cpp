@@ -1,4 +1,4 @@
-#include "platform/DeviceContext.h"
+#include "metafile/dc/DeviceContext.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 // Set-up, the walk over the records, dispatch, and the counts of what was not replayed.
-#include "pdf/emf/EMWParser.h"
+#include "metafile/replay/EMWParser.h"
 
 #include <algorithm>
 #include <cmath>

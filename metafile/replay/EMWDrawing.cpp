@@ -4,8 +4,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "metafile/replay/EMWParser.h"
 #include "pdf/PDFPage.h"
-#include "pdf/emf/EMWParser.h"
 
 using namespace platform;
 

@@ -1,0 +1,155 @@
+#include "metafile/convert/ConvertMetafiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "pdf/PDF.h"
+#include "platform/ReplacingFile.h"
+
+namespace metafile {
+
+bool FrameUsable(const platform::EmfHeader& h) {
+    return (double(h.rclFrame.right) - h.rclFrame.left) * 72 / 2540 >= 1 &&
+           (double(h.rclFrame.bottom) - h.rclFrame.top) * 72 / 2540 >= 1;
+}
+
+bool PageSize(const platform::EmfHeader& h, const TEMWParser& parser, int32_t& width,
+              int32_t& height) {
+    double w = 0, hh = 0;
+    if (FrameUsable(h)) {
+        const platform::RectL frame = TEMWParser::DisplayFrame(h);
+        w = (double(frame.right) - frame.left) * 72 / 2540;
+        hh = (double(frame.bottom) - frame.top) * 72 / 2540;
+    } else {
+        int32_t bw = 0, bh = 0;
+        parser.GetPictureSize(bw, bh);
+        w = bw, hh = bh;
+    }
+    if (!(w >= 1) || !(hh >= 1)) return false;
+    width = static_cast<int32_t>(std::lround(std::min(w, kMaxPagePoints)));
+    height = static_cast<int32_t>(std::lround(std::min(hh, kMaxPagePoints)));
+    return true;
+}
+
+std::string OutputNameFor(const std::string& outputDir, const std::string& input) {
+    std::filesystem::path name = std::filesystem::path(input).filename();
+    name.replace_extension(".pdf");
+    if (outputDir.empty()) return (std::filesystem::path(input).parent_path() / name).string();
+    return (std::filesystem::path(outputDir) / name).string();
+}
+
+namespace {
+
+// Writes one PDF holding a page for each of `outcomes`' files, counting their records
+// into them when `verbose`. The metafiles are all read before any byte is written, and
+// the file appears under its name only when complete. Returns "" or what went wrong.
+std::string Convert(std::vector<TMetafileOutcome>& outcomes, const std::string& output,
+                    bool verbose) {
+    std::vector<platform::EmfFile> files;
+    for (const TMetafileOutcome& o : outcomes) files.push_back(platform::EmfFile::Load(o.File));
+
+    TPDFDocument doc;
+    doc.SetCompression(ctFlate);
+    if (outcomes.size() == 1)
+        doc.DocumentInfo().Title = std::filesystem::path(outcomes[0].File).filename().string();
+    std::ostringstream out;
+    doc.OutputStream = &out;
+    doc.BeginDoc();
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i > 0) doc.NewPage();
+        TPDFPage& page = *doc.CurrentPage();
+        const platform::EmfHeader& header = files[i].Header();
+        TEMWParser parser(page, {.FrameAtTopLeft = FrameUsable(header)});
+        parser.SetMetafile(files[i]);
+        int32_t width = 0, height = 0;
+        if (!PageSize(header, parser, width, height)) {
+            doc.Abort();
+            return outcomes[i].File + " has neither a frame nor bounds to size a page by";
+        }
+        page.SetWidth(width);
+        page.SetHeight(height);
+        parser.Execute();
+        if (verbose) {
+            outcomes[i].Counted = true;
+            outcomes[i].Stats = parser.Stats();
+        }
+    }
+    doc.EndDoc();
+    doc.OutputStream = nullptr;
+
+    const std::string bytes = out.str();
+    platform::ReplacingFile file(output);
+    if (!file.Write(bytes.data(), bytes.size()))
+        return "cannot write " + output + ": " + std::strerror(errno);
+    file.Commit();
+    return "";
+}
+
+// Convert, its refusals turned into the message of every outcome.
+void Guarded(std::vector<TMetafileOutcome>& outcomes, const std::string& output, bool verbose) {
+    std::string message;
+    try {
+        message = Convert(outcomes, output, verbose);
+    } catch (const std::exception& e) {
+        // The reader names the file itself; the line that reports it names it once.
+        message = e.what();
+        const std::string prefix = outcomes.size() == 1 ? outcomes[0].File + ": " : "";
+        if (!prefix.empty() && message.starts_with(prefix)) message.erase(0, prefix.size());
+    }
+    for (TMetafileOutcome& o : outcomes) {
+        o.Ok = message.empty();
+        o.Message = message;
+    }
+}
+
+}  // namespace
+
+TConvertMetafilesResult ConvertMetafiles(const TConvertMetafilesSettings& settings) {
+    TConvertMetafilesResult result;
+    if (!settings.OutputDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(settings.OutputDir, ec);
+        if (ec) {
+            result.Problem =
+                "cannot create the output folder \"" + settings.OutputDir + "\": " + ec.message();
+            return result;
+        }
+    }
+    const auto told = [&](const TMetafileOutcome& o) {
+        if (settings.OnOutcome) settings.OnOutcome(o);
+    };
+
+    if (!settings.Output.empty()) {
+        for (const std::string& input : settings.Files) {
+            TMetafileOutcome& o = result.Files.emplace_back();
+            o.File = input;
+            o.Output = settings.Output;
+        }
+        Guarded(result.Files, settings.Output, settings.Verbose);
+        for (const TMetafileOutcome& o : result.Files) told(o);
+        return result;
+    }
+    std::set<std::string> written;
+    for (const std::string& input : settings.Files) {
+        std::vector<TMetafileOutcome> one(1);
+        one[0].File = input;
+        one[0].Output = OutputNameFor(settings.OutputDir, input);
+        const std::string& out = one[0].Output;
+        if (!written.insert(std::filesystem::absolute(out).lexically_normal().string()).second)
+            one[0].Message = "its output " + out + " is that of an earlier file";
+        else
+            Guarded(one, out, settings.Verbose);
+        told(one[0]);
+        result.Files.push_back(std::move(one[0]));
+    }
+    return result;
+}
+
+}  // namespace metafile
