@@ -16,6 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SpinEditValue(s.Width);
     }
     if (fields.Presets && fields.DeviceIndex) IsManualPreset(*fields.Presets, *fields.DeviceIndex);
-    if (fields.FontSize) SpinEditValue(*fields.FontSize);
     return 0;
 }

@@ -15,14 +15,12 @@
 #include <vector>
 
 #include "pdf/PDF.h"
+#include "pdf/PDFPageLimits.h"
 #include "pdf/emf/EMWParser.h"
 #include "platform/EmfReader.h"
 #include "platform/ReplacingFile.h"
 
 namespace {
-
-// PDF viewers refuse pages larger than 200 inches.
-constexpr double kMaxPagePoints = 14400;
 
 struct TEmf2PdfSettings {
     std::string Output;     // one PDF for every file
@@ -52,8 +50,8 @@ bool PageSize(const platform::EmfHeader& h, const TEMWParser& parser, int32_t& w
         w = bw, hh = bh;
     }
     if (!(w >= 1) || !(hh >= 1)) return false;
-    width = static_cast<int32_t>(std::lround(std::min(w, kMaxPagePoints)));
-    height = static_cast<int32_t>(std::lround(std::min(hh, kMaxPagePoints)));
+    width = static_cast<int32_t>(std::lround(std::min<double>(w, kMaxPageSide)));
+    height = static_cast<int32_t>(std::lround(std::min<double>(hh, kMaxPageSide)));
     return true;
 }
 

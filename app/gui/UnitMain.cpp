@@ -18,6 +18,7 @@
 #include <QTextBrowser>
 #include <QThread>
 #include <QWindow>
+#include <cstdio>
 #include <filesystem>
 
 #include "ConvertSettings.h"
@@ -40,7 +41,13 @@ const QString kNewsAddress = QStringLiteral("qrc:/FOLIMER_DLLRC_Kestovar/HTML/in
 TForm1::TForm1(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       FRunner([](const TConvertSettings& settings, TProgress& progress) {
-          return RunConversion(settings, &progress);
+          TConvertOutcome outcome = RunConversion(settings, &progress);
+          // A failure is also one line on the standard output, for whoever started us.
+          if (!outcome.Ok) {
+              std::fputs((outcome.Message + "\n").c_str(), stdout);
+              std::fflush(stdout);
+          }
+          return outcome;
       }),
       FOpener(platform::OpenWithDesktop) {
     QString folder = programFolder.isEmpty() ? Utf8(::ProgramFolder().string()) : programFolder;
@@ -136,8 +143,9 @@ void TForm1::FillProfiles() {
 void TForm1::LoadProfileByName(const QString& name) {
     FProfile = OpenProfile(SettingFolder(std::filesystem::path(Utf8(FProgramFolder))), Utf8(name));
     TProfileFields f = LoadProfile(FProfile);
-    if (f.OutputDir) suiEditOutDir->setText(Utf8(*f.OutputDir));
-    if (f.IsEnglishBook) ckbxIsEnglish->setChecked(*f.IsEnglishBook);
+    const TConvertSettings& loaded = f.Settings;
+    if (f.Has("OutputDir")) suiEditOutDir->setText(Utf8(loaded.OutputDir));
+    if (f.Has("English")) ckbxIsEnglish->setChecked(loaded.English);
     if (f.Presets) {
         cbbHeightWidth->clear();
         for (const std::string& preset : *f.Presets) cbbHeightWidth->addItem(Utf8(preset));
@@ -146,12 +154,10 @@ void TForm1::LoadProfileByName(const QString& name) {
         int index = *f.DeviceIndex;
         cbbHeightWidth->setCurrentIndex(index >= 0 && index < cbbHeightWidth->count() ? index : -1);
     }
-    if (f.Size) {
-        edtHeight->setValue(SpinEditValue(f.Size->Height));
-        edtWidth->setValue(SpinEditValue(f.Size->Width));
-    }
-    if (f.FontName) SetFontName(Utf8(*f.FontName));
-    if (f.FontSize) edtFontSize->setValue(SpinEditValue(*f.FontSize));
+    if (f.Has("PageHeight")) edtHeight->setValue(loaded.PageHeight);
+    if (f.Has("PageWidth")) edtWidth->setValue(loaded.PageWidth);
+    if (f.Has("FontName")) SetFontName(Utf8(loaded.FontName));
+    if (f.Has("FontSize")) edtFontSize->setValue(loaded.FontSize);
     if (f.Help) lblHelp->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
     FProfileSettings = TConvertSettings{};
     ApplyProfileFields(f, FProfileSettings);

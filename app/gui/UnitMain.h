@@ -45,7 +45,7 @@ class TForm1 : public QWidget {
     // Runs one conversion on the worker thread with the settings taken from the fields
     // when it started, so that it never touches a widget; the default is RunConversion.
     // An exception it raises counts as a failed conversion.
-    using TRunner = std::function<TConvertResult(const TConvertSettings&, TProgress&)>;
+    using TRunner = std::function<TConvertOutcome(const TConvertSettings&, TProgress&)>;
     // Opens a file or folder with the desktop; the default is platform::OpenWithDesktop.
     using TOpener = std::function<bool(const std::string&)>;
 
@@ -139,7 +139,7 @@ class TForm1 : public QWidget {
     std::unique_ptr<QThread> FWorker;
     std::unique_ptr<TProgress> FProgress;
     TConvertSettings FJob;
-    TConvertResult FResult;
+    TConvertOutcome FResult;
 
     QPoint FDragOffset;
     bool FDragging = false;

@@ -78,7 +78,7 @@ void TForm1::StartConversion() {
     if (output.has_parent_path()) std::filesystem::create_directories(output.parent_path(), ec);
 
     FProgress = std::make_unique<TWindowProgress>(RzProgressStatus1);
-    FResult = TConvertResult{};
+    FResult = TConvertOutcome{};
     // The run sees only its own copies and the result slot; the window reads the result
     // once the thread has finished.
     FWorker.reset(QThread::create(
@@ -86,10 +86,10 @@ void TForm1::StartConversion() {
             try {
                 *result = runner(job, *progress);
             } catch (const std::exception& e) {
-                *result = TConvertResult{};
+                *result = TConvertOutcome{};
                 result->Message = e.what();
             } catch (...) {
-                *result = TConvertResult{};
+                *result = TConvertOutcome{};
                 result->Message = "unknown error";
             }
         }));
