@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/UnitProfiles.h"
+#include "app/Profiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > TIniFile::kMaxFileSize) return 0;
