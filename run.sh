@@ -52,12 +52,6 @@ corpus_notice() {
     "(FOLIMER_REQUIRE_CORPUS=1 makes them fail)" >&2
 }
 
-# The tests that start threads of their own, for the ThreadSanitizer run (a test whose
-# name ends in "Workers" compresses on worker threads). The window's
-# tests stay out: Qt is not built with -fsanitize=thread, so its own thread pool shows
-# up as races (even the build-time picture tool reports them).
-TSAN_TESTS='ConcurrentLookupsAgree|ManyLinesOnSeveralThreads|Workers'
-
 install_missing
 case "$mode" in
   main)
@@ -76,13 +70,14 @@ case "$mode" in
     build build-asan -DFOLIMER_WERROR=ON -DFOLIMER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
        ctest --output-on-failure -j"$(nproc)")
-    # ThreadSanitizer: only the tests that run threads (the font registry and code page
-    # caches under concurrent lookups, the compression workers).
+    # ThreadSanitizer: only the tests labelled "threaded" (tests/CMakeLists.txt), which run
+    # threads of their own. The window's tests stay out: Qt is not built with
+    # -fsanitize=thread, so its own thread pool shows up as races.
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DFOLIMER_WERROR=ON -DFOLIMER_TSAN=ON \
       -DFOLIMER_GUI=OFF >/dev/null
     cmake --build build-tsan -j"$(nproc)" --target vellary_tests
     (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../tools/tsan.supp" \
-       ctest --output-on-failure -j"$(nproc)" -R "$TSAN_TESTS")
+       ctest --output-on-failure -j"$(nproc)" -L threaded)
     ;;
   bench)
     build build-release -DCMAKE_BUILD_TYPE=Release

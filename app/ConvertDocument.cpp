@@ -1,6 +1,5 @@
 #include "ConvertDocument.h"
 
-#include <cstdio>
 #include <exception>
 #include <optional>
 
@@ -10,44 +9,30 @@
 #include "platform/CodePages.h"
 #include "platform/Fonts.h"
 
-TConvertResult ReportFailure(const std::string& Message, const TConvertOptions& Options) {
-    if (Options.FailureLineOnStdout) {
-        std::fputs(Message.c_str(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
-    TConvertResult result;
-    result.Ok = false;
-    result.Message = Message;
-    return result;
-}
-
-TConvertResult WriteDocument(const std::string& OutputFile, const std::string& Author,
-                             const std::string& Title, int PageHeight, int PageWidth,
-                             const TConvertOptions& Options,
-                             const std::function<void(TPDFDocument&)>& Draw) {
+TConvertOutcome WriteDocument(const TConvertSettings& Settings,
+                              const std::function<void(TPDFDocument&)>& Draw) {
     TPDFDocument doc;
     std::string failure;
     int pages = 0;
     try {
-        doc.SetFileName(OutputFile);
-        doc.DocumentInfo().Title = Title;
-        doc.DocumentInfo().Author = Author;
+        doc.SetFileName(Settings.OutputFile);
+        doc.DocumentInfo().Title = Settings.Title;
+        doc.DocumentInfo().Author = Settings.Author;
         doc.SetAutoLaunch(false);
         doc.SetCompression(ctFlate);
         doc.SetOnePass(true);
-        if (Options.Workers > 0) doc.SetWorkers(Options.Workers);
-        ApplyProtection(Options.Protection, doc);
+        if (Settings.Workers > 0) doc.SetWorkers(Settings.Workers);
+        ApplyProtection(Settings.Protection, doc);
         // Read before BeginDoc makes the file, so that a bad picture leaves nothing.
         std::optional<TBookCover> cover;
-        if (!Options.Cover.empty()) {
-            cover = TBookCover::Load(Options.Cover);
+        if (!Settings.Cover.empty()) {
+            cover = TBookCover::Load(CoverPathFor(Settings.Cover, Settings.InputFile));
             // Soft masks came with PDF 1.4.
             if (cover->Translucent() && doc.Version() == v13) doc.SetVersion(v14);
         }
         doc.BeginDoc();
         if (cover) {
-            cover->Draw(doc, PageHeight, PageWidth);
+            cover->Draw(doc, Settings.PageHeight, Settings.PageWidth);
             doc.NewPage();
         }
         Draw(doc);
@@ -67,10 +52,11 @@ TConvertResult WriteDocument(const std::string& OutputFile, const std::string& A
             } catch (...) {
             }
         }
-        return ReportFailure(failure, Options);
+        return FailedOutcome(Settings.InputFile, failure);
     }
-    TConvertResult result;
+    TConvertOutcome result;
     result.Ok = true;
+    result.File = Settings.InputFile;
     result.Pages = pages;
     return result;
 }

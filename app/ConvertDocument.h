@@ -6,24 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "RunTypes.h"
+#include "ConvertSettings.h"
 
 class TPDFDocument;
 class TPDFPage;
 
-// Writes the failure as the run's one line on the standard output, when Options ask for
-// it, and returns it.
-TConvertResult ReportFailure(const std::string& Message, const TConvertOptions& Options);
-
-// Creates the document for OutputFile (Flate, one pass, no launching, protected as the
-// options say), begins it, puts the options' cover picture on a first page of its own
-// (PageHeight x PageWidth), lets Draw fill the pages and ends it. Whatever fails after the
-// document was begun aborts it, which leaves OutputFile as it was, and is reported with
-// ReportFailure.
-TConvertResult WriteDocument(const std::string& OutputFile, const std::string& Author,
-                             const std::string& Title, int PageHeight, int PageWidth,
-                             const TConvertOptions& Options,
-                             const std::function<void(TPDFDocument&)>& Draw);
+// Creates the document for the settings' OutputFile (Flate, one pass, no launching,
+// protected as the settings say), begins it, puts the cover picture on a first page of its
+// own (PageHeight x PageWidth), lets Draw fill the pages and ends it. Whatever fails after
+// the document was begun aborts it, which leaves OutputFile as it was, and comes back as
+// the failed outcome.
+TConvertOutcome WriteDocument(const TConvertSettings& Settings,
+                              const std::function<void(TPDFDocument&)>& Draw);
 
 // "" when the face is installed (or named by the substitutes table); else one line that
 // names it and the faces the pages show instead.

@@ -1,13 +1,18 @@
 // The settings of one conversion: what the window's fields hold when Convert is pressed.
 // The defaults are the window's initial values, in this one place; the command line, the
-// tests and the benchmark start from them too, and a profile changes what it carries.
+// tests and the benchmark start from them too, and a profile changes what it carries. How
+// each setting is named in a profile and on the command line is in SettingsTable.h.
 // Options of the runs go here rather than into the runs' parameter lists.
 #pragma once
 
 #include <string>
 
+#include "BookText.h"
+#include "ConvertOutcome.h"
 #include "DocumentProtection.h"
-#include "RunTypes.h"
+#include "PageLayout.h"
+#include "Progress.h"
+#include "Unwrap.h"
 
 // The output folder when no profile names one.
 inline constexpr const char* kDefaultOutputDir = "ebook";
@@ -15,24 +20,27 @@ inline constexpr const char* kDefaultOutputDir = "ebook";
 struct TConvertSettings {
     std::string InputFile;
     std::string OutputFile;
+    // Where the window and the command line put the PDF of a book; the runs write
+    // OutputFile.
+    std::string OutputDir = kDefaultOutputDir;
     std::string FontName = "宋体";
     std::string Author = "Folimer by Kestovar";
     std::string Title;  // the window's title field starts empty
-    int PageHeight = 800;
-    int PageWidth = 600;
+    int PageHeight = kDefaultPageHeight;
+    int PageWidth = kDefaultPageWidth;
     int FontSize = 30;
     int LineSpacing = 1;
     bool English = false;  // word-wrapped by measured width instead of counted bytes
     TTextEncoding Encoding = TTextEncoding::Auto;
     TProtectionSettings Protection;  // none unless a password or restriction is set
-    // The runs' failure line on the standard output; off where the caller reports.
-    bool FailureLineOnStdout = true;
     // Double-byte run: no line starts with closing or ends with opening punctuation.
     bool CJKRules = false;
     // The cover picture (JPEG or PNG) for a first page of its own; a relative path is
-    // taken from the book's folder. None when empty.
+    // taken from the book's folder. None when empty. A picture that cannot be read fails
+    // the run before the output file is made.
     std::string Cover;
-    // A bookmark for every chapter heading of the book.
+    // A bookmark for every chapter heading of the book; the document then opens with them
+    // shown.
     bool Bookmarks = true;
     // Both runs: the lines of hard-wrapped paragraphs are joined before layout.
     TUnwrapMode Unwrap = TUnwrapMode::Off;
@@ -43,7 +51,4 @@ struct TConvertSettings {
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those
 // runs report them (EFOpenError for an input that cannot be read).
-TConvertResult RunConversion(const TConvertSettings& Settings, TProgress* Progress = nullptr);
-
-// CheckLayoutSettings for the settings' run.
-std::string CheckLayoutSettings(const TConvertSettings& Settings);
+TConvertOutcome RunConversion(const TConvertSettings& Settings, TProgress* Progress = nullptr);

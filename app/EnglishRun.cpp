@@ -170,33 +170,30 @@ class TEnglishLayout {
 
 }  // namespace
 
-TConvertResult ConvertRunEn(const std::string& InputFile, const std::string& OutputFile,
-                            const std::string& FontName, const std::string& Author,
-                            const std::string& Title, int PageHeight, int PageWidth, int FontSize,
-                            int LineSpacing, const TConvertOptions& Options) {
-    const std::string refusal =
-        CheckLayoutSettings(true, PageHeight, PageWidth, FontSize, LineSpacing);
-    if (!refusal.empty()) return ReportFailure(refusal, Options);
+TConvertOutcome ConvertRunEn(const TConvertSettings& Settings, TProgress* Progress) {
+    const std::string refusal = CheckLayoutSettings(true, Settings.PageHeight, Settings.PageWidth,
+                                                    Settings.FontSize, Settings.LineSpacing);
+    if (!refusal.empty()) return FailedOutcome(Settings.InputFile, refusal);
 
     TBookText book;
     TEncodingGuess guess;
     {
-        std::string bytes = ReadWholeFile(InputFile);
+        std::string bytes = ReadWholeFile(Settings.InputFile);
         try {
             // English books that show no sign of another encoding are code page 1252.
-            book = ReadBookText(bytes, Options.Encoding, TTextEncoding::Cp1252, &guess);
-            if (Options.Unwrap != TUnwrapMode::Off)
-                book.Text = UnwrapText(book.Text, Options.Unwrap);
+            book = ReadBookText(bytes, Settings.Encoding, TTextEncoding::Cp1252, &guess);
+            if (Settings.Unwrap != TUnwrapMode::Off)
+                book.Text = UnwrapText(book.Text, Settings.Unwrap);
         } catch (const std::exception& e) {
-            return ReportFailure(e.what(), Options);
+            return FailedOutcome(Settings.InputFile, e.what());
         }
     }
 
-    TEnglishLayout layout(std::move(book.Text), PageHeight, PageWidth, FontSize, LineSpacing,
-                          FontName, Options.Progress, Options.Bookmarks);
-    TConvertResult result = WriteDocument(OutputFile, Author, Title, PageHeight, PageWidth, Options,
-                                          [&](TPDFDocument& doc) { layout.Run(doc); });
-    if (std::string w = FontWarning(FontName); result.Ok && !w.empty())
+    TEnglishLayout layout(std::move(book.Text), Settings.PageHeight, Settings.PageWidth,
+                          Settings.FontSize, Settings.LineSpacing, Settings.FontName, Progress,
+                          Settings.Bookmarks);
+    TConvertOutcome result = WriteDocument(Settings, [&](TPDFDocument& doc) { layout.Run(doc); });
+    if (std::string w = FontWarning(Settings.FontName); result.Ok && !w.empty())
         result.Warnings.push_back(w);
     result.Encoding = guess;
     return result;

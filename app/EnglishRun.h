@@ -1,11 +1,7 @@
 // The English conversion run: single-byte text, word-wrapped by measured width.
 #pragma once
 
-#include <string>
+#include "ConvertSettings.h"
 
-#include "RunTypes.h"
-
-TConvertResult ConvertRunEn(const std::string& InputFile, const std::string& OutputFile,
-                            const std::string& FontName, const std::string& Author,
-                            const std::string& Title, int PageHeight, int PageWidth, int FontSize,
-                            int LineSpacing, const TConvertOptions& Options = {});
+// Fails as ConvertRun does.
+TConvertOutcome ConvertRunEn(const TConvertSettings& Settings, TProgress* Progress = nullptr);

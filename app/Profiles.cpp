@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "BookText.h"
-#include "ConvertSettings.h"
+#include "SettingsTable.h"
 #include "platform/CodePages.h"
 #include "platform/Executable.h"
 #include "platform/Text.h"
@@ -258,12 +258,6 @@ int SpinEditValue(std::string_view text) {
     return TryStrToInt(text, value) ? value : 0;
 }
 
-TPresetSize SplitPreset(std::string_view value) {
-    size_t star = value.find('*');
-    if (star == std::string_view::npos) return {"", std::string(value)};
-    return {std::string(value.substr(0, star)), std::string(value.substr(star + 1))};
-}
-
 // ---------------------------------------------------------------------------------------
 // Folders and files
 
@@ -355,49 +349,15 @@ TIniFile OpenProfile(const fs::path& settingFolder, const std::string& name) {
 // ---------------------------------------------------------------------------------------
 // Loading
 
-TPresetSize PresetSize(const TIniFile& profile, const std::string& presetName) {
-    const TConvertSettings defaults;
-    return SplitPreset(profile.ReadString(
-        "DeviceHeightWidth", presetName,
-        std::to_string(defaults.PageHeight) + "*" + std::to_string(defaults.PageWidth)));
+bool TProfileFields::Has(std::string_view row) const {
+    return std::find(Read.begin(), Read.end(), row) != Read.end();
 }
 
-bool IsManualPreset(const std::vector<std::string>& presets, int index) {
-    return index >= 0 && size_t(index) + 1 == presets.size();
-}
-
-TProfileFields LoadProfile(const TIniFile& profile) {
-    const TConvertSettings defaults;
+TProfileFields LoadProfile(const TIniFile& profile, const TConvertSettings& start) {
     TProfileFields f;
+    f.Settings = start;
     try {
-        f.OutputDir = profile.ReadString("Settings", "OutputDir", kDefaultOutputDir);
-        f.IsEnglishBook = StrToBool(profile.ReadString("Settings", "isEnglishBook", "0"));
-        f.Presets = profile.ReadSection("DeviceHeightWidth");
-        int index = StrToInt(profile.ReadString("Settings", "deviceIndex", "0"));
-        f.DeviceIndex = index;
-        if (index < 0 || size_t(index) >= f.Presets->size())
-            throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
-        f.Size = PresetSize(profile, (*f.Presets)[size_t(index)]);
-        f.FontName = profile.ReadString("Settings", "FontName", defaults.FontName);
-        f.FontSize = profile.ReadString("Settings", "FontSize", std::to_string(defaults.FontSize));
-        static const char* const kHelpDefaults[5] = {"使用说明:", "使用说明2", "使用说明3",
-                                                     "使用说明4", "使用说明5"};
-        std::string help;
-        for (int i = 0; i < 5; ++i)
-            help += profile.ReadString("Help", "Help" + std::to_string(i + 1), kHelpDefaults[i]) +
-                    "\r\n";
-        f.Help = std::move(help);
-        f.CJKRules =
-            StrToBool(profile.ReadString("Settings", "CJKRules", defaults.CJKRules ? "1" : "0"));
-        f.Cover = profile.ReadString("Settings", "Cover", defaults.Cover);
-        f.Bookmarks =
-            StrToBool(profile.ReadString("Settings", "Bookmarks", defaults.Bookmarks ? "1" : "0"));
-        const std::string unwrap =
-            profile.ReadString("Settings", "Unwrap", UnwrapModeName(defaults.Unwrap));
-        TUnwrapMode mode{};
-        if (!ParseUnwrapMode(unwrap, mode))
-            throw EConvertError("'" + unwrap + "' is not a valid unwrap value (off, auto or on)");
-        f.Unwrap = mode;
+        for (const TSettingRow& row : SettingRows()) ReadProfileRow(row, profile, f);
     } catch (const std::exception& e) {
         f.Error = e.what();
     }
@@ -405,15 +365,6 @@ TProfileFields LoadProfile(const TIniFile& profile) {
 }
 
 void ApplyProfileFields(const TProfileFields& fields, TConvertSettings& settings) {
-    if (fields.IsEnglishBook) settings.English = *fields.IsEnglishBook;
-    if (fields.Size) {
-        settings.PageHeight = SpinEditValue(fields.Size->Height);
-        settings.PageWidth = SpinEditValue(fields.Size->Width);
-    }
-    if (fields.FontName) settings.FontName = *fields.FontName;
-    if (fields.FontSize) settings.FontSize = SpinEditValue(*fields.FontSize);
-    if (fields.CJKRules) settings.CJKRules = *fields.CJKRules;
-    if (fields.Cover) settings.Cover = *fields.Cover;
-    if (fields.Bookmarks) settings.Bookmarks = *fields.Bookmarks;
-    if (fields.Unwrap) settings.Unwrap = *fields.Unwrap;
+    for (std::string_view name : fields.Read)
+        CopySetting(SettingRow(name), fields.Settings, settings);
 }

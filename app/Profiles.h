@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "Unwrap.h"
+#include "ConvertSettings.h"
+#include "PageLayout.h"
 
 // A value of a profile that does not convert; a preset index that names no preset. The
 // messages are the ones users of the Windows program know.
@@ -76,15 +77,6 @@ bool StrToBool(std::string_view text);
 // What a spin edit reads from its text: the integer, or 0 when the text is none.
 int SpinEditValue(std::string_view text);
 
-// A preset value "height*width", split at the first "*"; without one, the height is empty
-// and the whole value is the width.
-struct TPresetSize {
-    std::string Height;
-    std::string Width;
-    bool operator==(const TPresetSize&) const = default;
-};
-TPresetSize SplitPreset(std::string_view value);
-
 // One file found by SearchFiles: its path, and its name as lists show it.
 struct TFoundFile {
     std::filesystem::path Path;
@@ -116,34 +108,25 @@ std::filesystem::path ProfileFile(const std::filesystem::path& settingFolder,
                                   const std::string& name);
 TIniFile OpenProfile(const std::filesystem::path& settingFolder, const std::string& name);
 
-// What loading a profile fills, in the order of loading. A step that fails sets Error and
-// leaves its own field and the fields after it unset, so that the caller keeps their
-// previous values. DeviceIndex is set even when it names no preset (then nothing is
-// selected and Error says so).
+// What loading a profile fills, in the order of the settings table (SettingsTable.h). A
+// row that fails sets Error and leaves its own fields and those of the rows after it as
+// they were, so that the caller keeps their previous values. DeviceIndex is set even when
+// it names no preset (then nothing is selected and Error says so).
 struct TProfileFields {
-    std::optional<std::string> OutputDir;
-    std::optional<bool> IsEnglishBook;
+    // The settings the loading started from, with what the profile carries.
+    TConvertSettings Settings;
+    // The names of the rows whose fields the profile gave, in loading order.
+    std::vector<std::string_view> Read;
+    // What only the window shows: the presets, the one selected, and the five help lines
+    // (each followed by CR LF).
     std::optional<std::vector<std::string>> Presets;
     std::optional<int> DeviceIndex;
-    std::optional<TPresetSize> Size;
-    std::optional<std::string> FontName;
-    std::optional<std::string> FontSize;
-    std::optional<std::string> Help;  // the five help lines, each followed by CR LF
-    std::optional<bool> CJKRules;
-    std::optional<std::string> Cover;  // "Cover": the cover picture, relative to the book
-    std::optional<bool> Bookmarks;     // "Bookmarks": one bookmark per chapter heading
-    std::optional<TUnwrapMode> Unwrap;
+    std::optional<std::string> Help;
     std::string Error;
+
+    bool Has(std::string_view row) const;
 };
-TProfileFields LoadProfile(const TIniFile& profile);
+TProfileFields LoadProfile(const TIniFile& profile, const TConvertSettings& start = {});
 
-// Puts what a loaded profile carries of a conversion's settings (the English-book flag,
-// the page size, the font and the font size, the sizes read as a spin edit reads them)
-// into `settings`; fields the loading did not reach keep their values.
-struct TConvertSettings;
+// Puts the fields a loaded profile gave into `settings`; the others keep their values.
 void ApplyProfileFields(const TProfileFields& fields, TConvertSettings& settings);
-
-// The page size of a preset of the loaded profile (default "800*600").
-TPresetSize PresetSize(const TIniFile& profile, const std::string& presetName);
-// The manual preset is the last one of the list: choosing it lets the user type the size.
-bool IsManualPreset(const std::vector<std::string>& presets, int index);

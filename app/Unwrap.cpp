@@ -197,28 +197,6 @@ bool Continues(const TLine& a, const TLine& b, size_t column, View sep, const TC
 
 }  // namespace
 
-const char* UnwrapModeName(TUnwrapMode Mode) {
-    switch (Mode) {
-        case TUnwrapMode::Off:
-            return "off";
-        case TUnwrapMode::Auto:
-            return "auto";
-        case TUnwrapMode::On:
-            return "on";
-    }
-    return "off";
-}
-
-bool ParseUnwrapMode(std::string_view Name, TUnwrapMode& Mode) {
-    for (TUnwrapMode m : {TUnwrapMode::Off, TUnwrapMode::Auto, TUnwrapMode::On}) {
-        if (platform::AsciiEqualNoCase(Name, UnwrapModeName(m))) {
-            Mode = m;
-            return true;
-        }
-    }
-    return false;
-}
-
 size_t HardWrapColumn(std::u16string_view Text) {
     return WrapColumn(CountColumns(SplitLines(Text, TColumns(Text))));
 }

@@ -12,9 +12,7 @@
 // the text looks hard-wrapped (HardWrapColumn).
 enum class TUnwrapMode { Off, Auto, On };
 
-// "off", "auto", "on"; and back, without regard to ASCII case (false for other words).
-const char* UnwrapModeName(TUnwrapMode Mode);
-bool ParseUnwrapMode(std::string_view Name, TUnwrapMode& Mode);
+// Its names ("off", "auto", "on") are those of the Unwrap row of SettingsTable.h.
 
 // The column the text was wrapped at, in columns where a Chinese (wide) character counts
 // two, or 0 when the text does not look hard-wrapped: most of its non-blank lines end

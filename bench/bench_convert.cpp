@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     settings.OutputFile = out;
     settings.English = english;
     settings.Workers = workers;
-    const TConvertResult result = RunConversion(settings);
+    const TConvertOutcome result = RunConversion(settings);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!result.Ok) {

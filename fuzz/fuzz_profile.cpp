@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/UnitProfiles.h"
+#include "app/Profiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > TIniFile::kMaxFileSize) return 0;
@@ -16,6 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SpinEditValue(s.Width);
     }
     if (fields.Presets && fields.DeviceIndex) IsManualPreset(*fields.Presets, *fields.DeviceIndex);
-    if (fields.FontSize) SpinEditValue(*fields.FontSize);
     return 0;
 }

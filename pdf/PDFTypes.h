@@ -13,9 +13,6 @@ class TPDFException : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The largest page side a PDF viewer accepts (200 inches), in points.
-inline constexpr double kMaxPagePoints = 14400;
-
 enum TCompressionType : uint8_t { ctNone, ctFlate };
 enum TPageLayout : uint8_t { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
 enum TPageMode : uint8_t { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };

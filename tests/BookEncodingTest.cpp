@@ -95,7 +95,7 @@ class BookEncodings : public testing::Test {
         s.InputFile = txt.string();
         s.OutputFile = pdf.string();
         testing::internal::CaptureStdout();
-        const TConvertResult r = RunConversion(s);
+        const TConvertOutcome r = RunConversion(s);
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(r.Ok) << c.name << ": " << r.Message;
         EXPECT_EQ(testutil::QpdfProblems(pdf), "") << c.name;

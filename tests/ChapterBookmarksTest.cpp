@@ -66,11 +66,10 @@ std::vector<Bookmark> Bookmarks(const fs::path& pdf) {
     return out;
 }
 
-TConvertResult Convert(const fs::path& in, const fs::path& out, TConvertSettings s) {
+TConvertOutcome Convert(const fs::path& in, const fs::path& out, TConvertSettings s) {
     s.InputFile = in.string();
     s.OutputFile = out.string();
     s.Title = "Title";
-    s.FailureLineOnStdout = false;
     return RunConversion(s);
 }
 
@@ -126,7 +125,7 @@ TEST(ChapterBookmarks, EachHeadingOpensItsPageAtItsLineInBothRuns) {
         TConvertSettings s;
         s.English = c.english;
         const fs::path pdf = dir / (std::string(c.name) + ".pdf");
-        const TConvertResult r = Convert(dir / "book.txt", pdf, s);
+        const TConvertOutcome r = Convert(dir / "book.txt", pdf, s);
         ASSERT_TRUE(r.Ok) << r.Message;
         EXPECT_EQ(r.Pages, 3);
         EXPECT_EQ(testutil::QpdfProblems(pdf), "");
@@ -196,7 +195,7 @@ TEST_P(CorpusBookmarks, EveryChapterOnThePageThatShowsItsHeading) {
     const fs::path pdf = dir / "book.pdf";
     TConvertSettings s;
     s.English = b.english;
-    const TConvertResult r = Convert(book, pdf, s);
+    const TConvertOutcome r = Convert(book, pdf, s);
     ASSERT_TRUE(r.Ok) << r.Message;
     EXPECT_EQ(testutil::QpdfProblems(pdf), "");
 

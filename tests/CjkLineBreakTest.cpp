@@ -104,7 +104,7 @@ TEST(CjkLineBreakCorpus, SanguoyanyiKeepsTheRulesOnEveryPage) {
         s.InputFile = book.string();
         s.OutputFile = (dir / (rules ? "rules.pdf" : "plain.pdf")).string();
         s.CJKRules = rules;
-        const TConvertResult r = RunConversion(s);
+        const TConvertOutcome r = RunConversion(s);
         ASSERT_TRUE(r.Ok) << r.Message;
         pages[rules] = r.Pages;
     }

@@ -56,8 +56,9 @@ TEST_F(CliProfile, FillsTheSettingsOfTheProfile) {
     ASSERT_EQ(f.Error, "");
     auto r = Cli({"--profile", "Phone"});
     ASSERT_EQ(r.status, 0) << r.output;
-    fs::path pdf = dir_ / *f.OutputDir / "book.txt.pdf";
-    EXPECT_EQ(PageSize(pdf), f.Size->Width + "x" + f.Size->Height);
+    fs::path pdf = dir_ / f.Settings.OutputDir / "book.txt.pdf";
+    EXPECT_EQ(PageSize(pdf),
+              std::to_string(f.Settings.PageWidth) + "x" + std::to_string(f.Settings.PageHeight));
     EXPECT_EQ(FirstWordX(pdf), "4.000000");
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SettingsTable.h"
 #include "TestUtil.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,33 @@ TEST_F(CliRun, HelpNamesEveryOption) {
          {"--output-dir", "--english", "--font", "--font-size", "--height", "--width",
           "--line-spacing", "--title", "--author", "--encoding", "--no-bookmarks"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+// Each option shows the default the settings really start with, on its own line: a value
+// after "=", a switch as "(default: on)" or "(default: off)"; a negated switch's "{false}"
+// would read as a default and is not shown.
+TEST_F(CliRun, HelpShowsTheRealDefaults) {
+    const auto r = Cli({"--help"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find('{'), std::string::npos) << r.out;
+    const TConvertSettings defaults;
+    for (const TSettingRow& row : SettingRows()) {
+        if (row.Option.empty()) continue;
+        const std::string name(OptionName(row));
+        const size_t at = r.out.find("  " + name);
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        const std::string value = SettingText(row, defaults);
+        if (std::holds_alternative<bool TConvertSettings::*>(row.Field)) {
+            EXPECT_NE(line.find(value == "true" ? "(default: on)" : "(default: off)"),
+                      std::string::npos)
+                << line;
+        } else if (!value.empty()) {
+            EXPECT_NE(line.find("=" + value), std::string::npos) << line;
+        }
+    }
+    EXPECT_NE(r.out.find("--bookmarks,--no-bookmarks"), std::string::npos);
+    EXPECT_NE(r.out.find("(default: on)"), std::string::npos);
 }
 
 TEST_F(CliRun, ConvertsIntoTheWindowsOutputNames) {

@@ -13,6 +13,7 @@
 #include "metafile/convert/ConvertMetafiles.h"
 #include "metafile/dc/DeviceContext.h"
 #include "pdf/PDF.h"
+#include "pdf/PDFPageLimits.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -128,7 +129,7 @@ TEST(ConvertMetafiles, PageSizeRule) {
         bool sized;
         int32_t width, height;
     };
-    const int32_t kMax = static_cast<int32_t>(kMaxPagePoints);
+    const int32_t kMax = int32_t{kMaxPageSide};
     const Case cases[] = {
         {"frame 10 by 5 cm", {1000, 500, 11000, 5500}, {38, 19, 415, 207}, true, 283, 142},
         {"frame displaced from the drawing",

@@ -147,7 +147,7 @@ struct Settings : TConvertSettings {
     TProgress* progress = nullptr;
 };
 
-TConvertResult Convert(const fs::path& in, const fs::path& out, const Settings& s) {
+TConvertOutcome Convert(const fs::path& in, const fs::path& out, const Settings& s) {
     TConvertSettings file = s;
     file.InputFile = in.string();
     file.OutputFile = out.string();
@@ -157,7 +157,7 @@ TConvertResult Convert(const fs::path& in, const fs::path& out, const Settings& 
 // A book converted in a fresh folder.
 struct Converted {
     fs::path dir, pdf;
-    TConvertResult result;
+    TConvertOutcome result;
     std::vector<Page> pages;
 };
 Converted ConvertText(const std::string& name, const std::string& bytes, const Settings& s = {}) {
@@ -448,21 +448,21 @@ TEST(ConvertRuns, RefuseSettingsThatPlaceNoLineBeforeWritingAnything) {
         s.FontSize = c.size;
         s.LineSpacing = c.spacing;
         testing::internal::CaptureStdout();
-        const TConvertResult r = Convert(dir / "book.txt", dir / "out.pdf", s);
+        const TConvertOutcome r = Convert(dir / "book.txt", dir / "out.pdf", s);
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(r.Ok);
         EXPECT_FALSE(r.Message.empty());
-        EXPECT_EQ(printed, r.Message + "\n");
+        EXPECT_EQ(printed, "");
         EXPECT_FALSE(fs::exists(dir / "out.pdf")) << r.Message;
     }
     // The limits themselves are accepted.
     for (bool english : {false, true}) {
         Settings s;
         s.English = english;
-        s.PageHeight = kMaxPageSize;
+        s.PageHeight = kMaxPageSide;
         s.PageWidth = english ? 51 : 31;
         EXPECT_EQ(CheckLayoutSettings(s), "") << english;
-        s.PageWidth = kMaxPageSize;
+        s.PageWidth = kMaxPageSide;
         EXPECT_EQ(CheckLayoutSettings(s), "") << english;
     }
 }
@@ -490,27 +490,21 @@ TEST(ConvertRuns, FailuresKeepThePreviousFileAndReachTheCaller) {
         Settings s;
         s.English = english;
         s.progress = &failing;
+        // The run says nothing itself: the failure reaches the caller, who reports it.
         testing::internal::CaptureStdout();
-        TConvertResult r = Convert(dir / "book.txt", dir / "out.pdf", s);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "The window was closed\n");
+        TConvertOutcome r = Convert(dir / "book.txt", dir / "out.pdf", s);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(r.Message, "The window was closed");
+        EXPECT_EQ(r.File, (dir / "book.txt").string());
         EXPECT_EQ(testutil::ReadFile(dir / "out.pdf"), previous);
         EXPECT_EQ(OtherFiles(dir, {"book.txt", "out.pdf"}), std::vector<std::string>{});
-
-        // A caller that reports failures itself gets no line on the standard output.
-        s.FailureLineOnStdout = false;
-        testing::internal::CaptureStdout();
-        r = Convert(dir / "book.txt", dir / "out.pdf", s);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(r.Message, "The window was closed");
-        s.FailureLineOnStdout = true;
 
         // An output that cannot be created.
         s.progress = nullptr;
         testing::internal::CaptureStdout();
         r = Convert(dir / "book.txt", dir / "no-such-folder" / "out.pdf", s);
-        EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_FALSE(r.Ok);
         EXPECT_NE(r.Message.find("no-such-folder"), std::string::npos) << r.Message;
 
@@ -572,7 +566,7 @@ TEST_P(CorpusBooks, ConvertToValidPdfWithAllTheirTextWhateverTheEncoding) {
     for (const char* file : {b.ansiFile, b.utf8File}) {
         pdfs.push_back(dir / (std::string(file) + ".pdf"));
         testing::internal::CaptureStdout();
-        const TConvertResult r = Convert(corpus / file, pdfs.back(), s);
+        const TConvertOutcome r = Convert(corpus / file, pdfs.back(), s);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         ASSERT_TRUE(r.Ok) << file << ": " << r.Message;
         EXPECT_GT(r.Pages, 1000) << file;

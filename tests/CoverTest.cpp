@@ -142,10 +142,9 @@ TEST(CoverTest, ProfileCoverIsTakenFromTheBooksFolder) {
     EXPECT_EQ(settings.Cover, "pictures/front.jpg");
     settings.InputFile = (dir / "book.txt").string();
     settings.OutputFile = (dir / "book.pdf").string();
-    settings.FailureLineOnStdout = false;
 
     // Missing: the run fails and leaves no file.
-    TConvertResult result = RunConversion(settings);
+    TConvertOutcome result = RunConversion(settings);
     EXPECT_FALSE(result.Ok);
     EXPECT_NE(result.Message.find("front.jpg"), std::string::npos) << result.Message;
     EXPECT_FALSE(std::filesystem::exists(settings.OutputFile));
@@ -159,7 +158,7 @@ TEST(CoverTest, ProfileCoverIsTakenFromTheBooksFolder) {
     TConvertSettings plain = settings;
     plain.Cover.clear();
     plain.OutputFile = (dir / "plain.pdf").string();
-    const TConvertResult without = RunConversion(plain);
+    const TConvertOutcome without = RunConversion(plain);
     ASSERT_TRUE(without.Ok);
     EXPECT_EQ(result.Pages, without.Pages + 1);
     EXPECT_NE(testutil::ReadFile(settings.OutputFile).find(jpeg.Data()), std::string::npos);

@@ -10,19 +10,10 @@
 #include "TestUtil.h"
 #include "pdf/PDF.h"
 #include "pdf/codecs/pdfDeflate.h"
-#include "platform/Clock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Creation date and file identifier come from the clock.
-struct FixedClock {
-    FixedClock() {
-        platform::SetClock([] { return platform::LocalTime{2026, 1, 1, 0, 0, 0, 0, 4}; });
-    }
-    ~FixedClock() { platform::SetClock(nullptr); }
-};
 
 // A Chinese book of the common characters (GB2312 level 1) in GBK: a few thousand distinct
 // glyphs, so that the font program is well past the size deflated in blocks.
@@ -71,14 +62,13 @@ std::string Convert(const fs::path& input, const fs::path& output, bool english,
     settings.OutputFile = output.string();
     settings.English = english;
     settings.Workers = workers;
-    settings.FailureLineOnStdout = false;
-    const TConvertResult result = RunConversion(settings);
+    const TConvertOutcome result = RunConversion(settings);
     EXPECT_TRUE(result.Ok) << result.Message;
     return testutil::ReadFile(output);
 }
 
 TEST(ParallelWrite, SameBytesWithAnyWorkers) {
-    const FixedClock clock;
+    const testutil::FixedClock clock;
     const auto dir = testutil::TempDir("parallel-write");
     struct Book {
         const char* name;
@@ -112,7 +102,7 @@ TEST(ParallelWrite, SameBytesWithAnyWorkers) {
 // A page handed to the worker when the document is abandoned: no file, no crash, and the
 // document writes its next file as usual.
 TEST(ParallelWrite, AbortWithAPageOnTheWorkers) {
-    const FixedClock clock;
+    const testutil::FixedClock clock;
     const auto dir = testutil::TempDir("parallel-abort");
     const fs::path output = dir / "out.pdf";
     TPDFDocument doc;

@@ -46,13 +46,17 @@ std::string Utf16Le(std::u16string_view text) {
 TEST(ProfileLoad, FillsEveryFieldInFileOrder) {
     TProfileFields f = LoadProfile(TIniFile::Parse(kFullProfile));
     EXPECT_EQ(f.Error, "");
-    EXPECT_EQ(f.OutputDir, "books\\out");
-    EXPECT_EQ(f.IsEnglishBook, true);
+    EXPECT_EQ(f.Settings.OutputDir, "books\\out");
+    EXPECT_EQ(f.Settings.English, true);
     EXPECT_EQ(f.Presets, (std::vector<std::string>{"Zeta", "Alpha", "Custom"}));
     EXPECT_EQ(f.DeviceIndex, 1);
-    EXPECT_EQ(f.Size, (TPresetSize{"1024", "768"}));
-    EXPECT_EQ(f.FontName, "黑体");
-    EXPECT_EQ(f.FontSize, "24");
+    EXPECT_EQ(f.Settings.PageHeight, 1024);
+    EXPECT_EQ(f.Settings.PageWidth, 768);
+    EXPECT_EQ(f.Settings.FontName, "黑体");
+    EXPECT_EQ(f.Settings.FontSize, 24);
+    EXPECT_EQ(f.Read, (std::vector<std::string_view>{"OutputDir", "English", "PageHeight",
+                                                     "PageWidth", "FontName", "FontSize",
+                                                     "CJKRules", "Cover", "Bookmarks", "Unwrap"}));
     EXPECT_EQ(f.Help, "第一行\r\n使用说明2\r\n第三行\r\n使用说明4\r\n使用说明5\r\n");
 }
 
@@ -102,11 +106,11 @@ TEST(ProfileLoad, StopsAtTheFirstBadValue) {
                            "FontName=楷体\n[DeviceHeightWidth]\nA=1*2\nB=3*4\n";
         TProfileFields f = LoadProfile(TIniFile::Parse(text));
         EXPECT_EQ(f.Error, c.error) << c.settings;
-        EXPECT_EQ(f.OutputDir, "x") << c.settings;
+        EXPECT_EQ(f.Settings.OutputDir, "x") << c.settings;
         EXPECT_EQ(f.Presets.has_value(), c.hasPresets) << c.settings;
         EXPECT_EQ(f.DeviceIndex.has_value(), c.hasIndex) << c.settings;
-        EXPECT_EQ(f.FontName.has_value(), c.hasFont) << c.settings;
-        EXPECT_EQ(f.Size.has_value(), c.hasFont) << c.settings;
+        EXPECT_EQ(f.Has("FontName"), c.hasFont) << c.settings;
+        EXPECT_EQ(f.Has("PageHeight"), c.hasFont) << c.settings;
         EXPECT_EQ(f.Help.has_value(), c.hasFont) << c.settings;
     }
 }
@@ -312,7 +316,8 @@ TEST(ProfileFolder, ListsProfilesAndSelectsDefault) {
     EXPECT_EQ(OpenProfile(setting, "a").ReadString("Settings", "OutputDir", "d"), "from-file");
     // The subfolder quirk: "x.ini" is looked for as setting/x.ini.ini and loads as defaults.
     TProfileFields sub = LoadProfile(OpenProfile(setting, "x.ini"));
-    EXPECT_EQ(sub.OutputDir, "ebook");
+    EXPECT_EQ(sub.Settings.OutputDir, "ebook");
+    EXPECT_TRUE(sub.Has("OutputDir"));
 
     fs::remove(setting / "default.ini");
     EXPECT_EQ(DefaultProfileIndex(ListProfiles(setting)), -1);
@@ -322,12 +327,13 @@ TEST(ProfileFolder, MissingProfileGivesDefaultsUntilThePresetIndex) {
     fs::path setting = TempDir("profiles-missing");
     for (const char* name : {"", "nothere"}) {
         TProfileFields f = LoadProfile(OpenProfile(setting, name));
-        EXPECT_EQ(f.OutputDir, "ebook") << name;
-        EXPECT_EQ(f.IsEnglishBook, false) << name;
+        EXPECT_TRUE(f.Has("OutputDir") && f.Has("English")) << name;
+        EXPECT_EQ(f.Settings.OutputDir, "ebook") << name;
+        EXPECT_EQ(f.Settings.English, false) << name;
         EXPECT_EQ(f.Presets, std::vector<std::string>{}) << name;
         EXPECT_EQ(f.DeviceIndex, 0) << name;
         EXPECT_EQ(f.Error, "List index out of bounds (0)") << name;
-        EXPECT_FALSE(f.FontName) << name;
+        EXPECT_FALSE(f.Has("FontName")) << name;
     }
     TIniFile none = OpenProfile(setting, "nothere");
     EXPECT_EQ(none.FileName(), setting / "nothere.ini");
@@ -355,7 +361,9 @@ TEST(ShippedProfiles, LoadCompletely) {
             EXPECT_NE(ini.ReadString("Help", "Help" + std::to_string(i), ""), "")
                 << name << " Help" << i;
         int fontSize = 0;
-        EXPECT_TRUE(TryStrToInt(*f.FontSize, fontSize) && fontSize > 0) << name;
+        EXPECT_TRUE(TryStrToInt(ini.ReadString("Settings", "FontSize", ""), fontSize) &&
+                    fontSize > 0)
+            << name;
     }
 }
 
@@ -367,7 +375,6 @@ TEST(ProfileFuzzSeeds, Replay) {
         TIniFile ini = TIniFile::Parse(testutil::ReadFile(f.Path));
         TProfileFields fields = LoadProfile(ini);
         for (const auto& preset : ini.ReadSection("DeviceHeightWidth")) PresetSize(ini, preset);
-        if (fields.FontSize) SpinEditValue(*fields.FontSize);
         ++files;
     }
     EXPECT_GT(files, 0);

@@ -16,7 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
+
 namespace testutil {
+
+// While it lives, the clock stands at 2026-01-01 00:00, so that the creation date and the
+// file identifier, which come from the clock, are the same in every run.
+struct FixedClock {
+    FixedClock() {
+        platform::SetClock([] { return platform::LocalTime{2026, 1, 1, 0, 0, 0, 0, 4}; });
+    }
+    ~FixedClock() { platform::SetClock(nullptr); }
+};
 
 // A fresh folder of this process: ctest runs tests in parallel processes, and two tests
 // that picked the same name must not wipe each other's files.

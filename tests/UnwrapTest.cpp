@@ -12,6 +12,7 @@
 #include "ChapterHeadings.h"
 #include "ConvertSettings.h"
 #include "Profiles.h"
+#include "SettingsTable.h"
 #include "TestUtil.h"
 #include "Unwrap.h"
 #include "fuzz/UnwrapFuzzEntry.h"
@@ -138,13 +139,15 @@ TEST(Unwrap, AutoLeavesTextThatIsNotHardWrapped) {
 }
 
 TEST(Unwrap, ModesByName) {
-    TUnwrapMode m = TUnwrapMode::Off;
-    EXPECT_TRUE(ParseUnwrapMode("AUTO", m));
-    EXPECT_EQ(m, TUnwrapMode::Auto);
-    EXPECT_TRUE(ParseUnwrapMode("on", m));
-    EXPECT_EQ(m, TUnwrapMode::On);
-    for (const char* bad : {"", "yes", "1", "auto "}) EXPECT_FALSE(ParseUnwrapMode(bad, m)) << bad;
-    EXPECT_EQ(m, TUnwrapMode::On);
+    const TSettingRow& row = SettingRow("Unwrap");
+    TConvertSettings s;
+    EXPECT_TRUE(SetChoice(row, "AUTO", s));
+    EXPECT_EQ(s.Unwrap, TUnwrapMode::Auto);
+    EXPECT_TRUE(SetChoice(row, "on", s));
+    EXPECT_EQ(s.Unwrap, TUnwrapMode::On);
+    EXPECT_EQ(SettingText(row, s), "on");
+    for (const char* bad : {"", "yes", "1", "auto "}) EXPECT_FALSE(SetChoice(row, bad, s)) << bad;
+    EXPECT_EQ(s.Unwrap, TUnwrapMode::On);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -172,8 +175,8 @@ TEST(UnwrapSetting, ReadFromProfiles) {
         EXPECT_EQ(s.Unwrap, *c.error ? TUnwrapMode::On : c.mode) << c.settings;
     }
     const fs::path setting = fs::path(FOLIMER_SOURCE_DIR) / "setting";
-    EXPECT_EQ(LoadProfile(OpenProfile(setting, "EnglishBook")).Unwrap, TUnwrapMode::Auto);
-    EXPECT_EQ(LoadProfile(OpenProfile(setting, "default")).Unwrap, TUnwrapMode::Off);
+    EXPECT_EQ(LoadProfile(OpenProfile(setting, "EnglishBook")).Settings.Unwrap, TUnwrapMode::Auto);
+    EXPECT_EQ(LoadProfile(OpenProfile(setting, "default")).Settings.Unwrap, TUnwrapMode::Off);
 }
 
 TEST(UnwrapSetting, CommandLine) {
@@ -288,7 +291,7 @@ TEST(UnwrapCorpus, PrideAndPrejudiceKeepsItsParagraphsHeadingsAndWords) {
         const bool on = mode == TUnwrapMode::Auto;
         s.Unwrap = mode;
         s.OutputFile = (dir / (on ? "auto.pdf" : "off.pdf")).string();
-        const TConvertResult r = RunConversion(s);
+        const TConvertOutcome r = RunConversion(s);
         ASSERT_TRUE(r.Ok) << r.Message;
 
         // The paragraphs on the pages: runs of lines between empty line positions.
@@ -375,7 +378,7 @@ TEST(UnwrapCorpus, SanguoyanyiWrappedAt70BytesGivesTheBookBack) {
         s.InputFile = (dir / (i ? "wrapped.txt" : "head.txt")).string();
         s.OutputFile = (dir / (i ? "wrapped.pdf" : "head.pdf")).string();
         s.Unwrap = i ? TUnwrapMode::Auto : TUnwrapMode::Off;
-        const TConvertResult r = RunConversion(s);
+        const TConvertOutcome r = RunConversion(s);
         ASSERT_TRUE(r.Ok) << r.Message;
         text[i] = testutil::Run({"pdftotext", "-raw", "-enc", "UTF-8", s.OutputFile, "-"}).out;
     }

@@ -18,6 +18,7 @@
 #include <QTextBrowser>
 #include <QThread>
 #include <QWindow>
+#include <cstdio>
 #include <filesystem>
 
 #include "ConvertSettings.h"
@@ -40,7 +41,13 @@ const QString kNewsAddress = QStringLiteral("qrc:/FOLIMER_DLLRC_Kestovar/HTML/in
 TMainWindow::TMainWindow(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       runner_([](const TConvertSettings& settings, TProgress& progress) {
-          return RunConversion(settings, &progress);
+          TConvertOutcome outcome = RunConversion(settings, &progress);
+          // A failure is also one line on the standard output, for whoever started us.
+          if (!outcome.Ok) {
+              std::fputs((outcome.Message + "\n").c_str(), stdout);
+              std::fflush(stdout);
+          }
+          return outcome;
       }),
       opener_(platform::OpenWithDesktop) {
     QString folder = programFolder.isEmpty() ? Utf8(::ProgramFolder().string()) : programFolder;
@@ -135,8 +142,9 @@ void TMainWindow::FillProfiles() {
 void TMainWindow::LoadProfileByName(const QString& name) {
     profile_ = OpenProfile(SettingFolder(std::filesystem::path(Utf8(programFolder_))), Utf8(name));
     TProfileFields f = LoadProfile(profile_);
-    if (f.OutputDir) outputFolderEdit_->setText(Utf8(*f.OutputDir));
-    if (f.IsEnglishBook) englishBookCheck_->setChecked(*f.IsEnglishBook);
+    const TConvertSettings& loaded = f.Settings;
+    if (f.Has("OutputDir")) outputFolderEdit_->setText(Utf8(loaded.OutputDir));
+    if (f.Has("English")) englishBookCheck_->setChecked(loaded.English);
     if (f.Presets) {
         presetBox_->clear();
         for (const std::string& preset : *f.Presets) presetBox_->addItem(Utf8(preset));
@@ -145,12 +153,10 @@ void TMainWindow::LoadProfileByName(const QString& name) {
         int index = *f.DeviceIndex;
         presetBox_->setCurrentIndex(index >= 0 && index < presetBox_->count() ? index : -1);
     }
-    if (f.Size) {
-        pageHeightEdit_->setValue(SpinEditValue(f.Size->Height));
-        pageWidthEdit_->setValue(SpinEditValue(f.Size->Width));
-    }
-    if (f.FontName) SetFontName(Utf8(*f.FontName));
-    if (f.FontSize) fontSizeEdit_->setValue(SpinEditValue(*f.FontSize));
+    if (f.Has("PageHeight")) pageHeightEdit_->setValue(loaded.PageHeight);
+    if (f.Has("PageWidth")) pageWidthEdit_->setValue(loaded.PageWidth);
+    if (f.Has("FontName")) SetFontName(Utf8(loaded.FontName));
+    if (f.Has("FontSize")) fontSizeEdit_->setValue(loaded.FontSize);
     if (f.Help) helpLabel_->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
     profileSettings_ = TConvertSettings{};
     ApplyProfileFields(f, profileSettings_);

@@ -45,7 +45,7 @@ class TMainWindow : public QWidget {
     // Runs one conversion on the worker thread with the settings taken from the fields
     // when it started, so that it never touches a widget; the default is RunConversion.
     // An exception it raises counts as a failed conversion.
-    using TRunner = std::function<TConvertResult(const TConvertSettings&, TProgress&)>;
+    using TRunner = std::function<TConvertOutcome(const TConvertSettings&, TProgress&)>;
     // Opens a file or folder with the desktop; the default is platform::OpenWithDesktop.
     using TOpener = std::function<bool(const std::string&)>;
 
@@ -147,7 +147,7 @@ class TMainWindow : public QWidget {
     std::unique_ptr<QThread> worker_;
     std::unique_ptr<TProgress> progress_;
     TConvertSettings job_;
-    TConvertResult result_;
+    TConvertOutcome result_;
 
     QPoint dragOffset_;
     bool dragging_ = false;

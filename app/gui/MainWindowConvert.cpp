@@ -78,7 +78,7 @@ void TMainWindow::StartConversion() {
     if (output.has_parent_path()) std::filesystem::create_directories(output.parent_path(), ec);
 
     progress_ = std::make_unique<TWindowProgress>(progressBar_);
-    result_ = TConvertResult{};
+    result_ = TConvertOutcome{};
     // The run sees only its own copies and the result slot; the window reads the result
     // once the thread has finished.
     worker_.reset(QThread::create(
@@ -86,10 +86,10 @@ void TMainWindow::StartConversion() {
             try {
                 *result = runner(job, *progress);
             } catch (const std::exception& e) {
-                *result = TConvertResult{};
+                *result = TConvertOutcome{};
                 result->Message = e.what();
             } catch (...) {
-                *result = TConvertResult{};
+                *result = TConvertOutcome{};
                 result->Message = "unknown error";
             }
         }));

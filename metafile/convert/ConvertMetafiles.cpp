@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "pdf/PDF.h"
+#include "pdf/PDFPageLimits.h"
 #include "platform/ReplacingFile.h"
 
 namespace metafile {
@@ -33,8 +34,8 @@ bool PageSize(const platform::EmfHeader& h, const TEMWParser& parser, int32_t& w
         w = bw, hh = bh;
     }
     if (!(w >= 1) || !(hh >= 1)) return false;
-    width = static_cast<int32_t>(std::lround(std::min(w, kMaxPagePoints)));
-    height = static_cast<int32_t>(std::lround(std::min(hh, kMaxPagePoints)));
+    width = static_cast<int32_t>(std::lround(std::min<double>(w, kMaxPageSide)));
+    height = static_cast<int32_t>(std::lround(std::min<double>(hh, kMaxPageSide)));
     return true;
 }
 

@@ -53,7 +53,7 @@ std::string OutputNameFor(const std::string& outputDir, const std::string& input
 bool FrameUsable(const platform::EmfHeader& h);
 
 // The page size in points: the frame's, or, when the frame is unusable, the picture size
-// from the bounds measured from the device origin; no side beyond kMaxPagePoints. false
+// from the bounds measured from the device origin; no side beyond kMaxPageSide. false
 // when neither gives a page a point wide and high.
 bool PageSize(const platform::EmfHeader& h, const TEMWParser& parser, int32_t& width,
               int32_t& height);

@@ -366,13 +366,13 @@ class MainWindowTest : public QObject {
         std::atomic<int> runs{0};
         QSemaphore started, release;
         form.SetRunner([&](const TConvertSettings& job, TProgress& progress) {
-            if (++runs > 1) return TConvertResult{false, "a second run", 0, {}, {}};
+            if (++runs > 1) return FailedOutcome(job.InputFile, "a second run");
             progress.SetPercent(40);
             started.release();
             // Bounded, so that a window that waits for this run instead of refusing a
             // second one fails the test rather than hanging it.
             release.tryAcquire(1, 20000);
-            return TConvertResult{true, "", job.FontSize, {}, {}};
+            return TConvertOutcome{true, job.InputFile, "", job.FontSize, {}, {}};
         });
         form.AddDroppedFiles(ThreeBooks());
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
