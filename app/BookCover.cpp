@@ -14,9 +14,9 @@ TBookCover TBookCover::Load(const std::filesystem::path& path) {
         else if (platform::LooksLikePng(data))
             cover.bitmap_ = platform::ReadPng(data);
         else
-            throw platform::ImageError("neither a JPEG nor a PNG picture");
-    } catch (const platform::ImageError& e) {
-        throw platform::ImageError("Cover picture \"" + path.string() + "\": " + e.what());
+            throw platform::EImageError("neither a JPEG nor a PNG picture");
+    } catch (const platform::EImageError& e) {
+        throw platform::EImageError("Cover picture \"" + path.string() + "\": " + e.what());
     }
     return cover;
 }

@@ -13,7 +13,7 @@ class TPDFDocument;
 class TBookCover {
   public:
     // Reads a JPEG or PNG file (told apart by their first bytes). Raises
-    // platform::ImageError naming the file when it cannot be read or is neither.
+    // platform::EImageError naming the file when it cannot be read or is neither.
     static TBookCover Load(const std::filesystem::path& path);
 
     // Whether the picture has see-through parts, kept through a soft mask (PDF 1.4).

@@ -123,7 +123,7 @@ bool LooksBinary(std::string_view Bytes) {
 }
 
 void RefuseBinaryText(std::string_view Bytes) {
-    if (LooksBinary(Bytes)) throw std::runtime_error(kBinaryFileText);
+    if (LooksBinary(Bytes)) throw EVellaryError(kBinaryFileText);
 }
 
 std::string ReadWholeFile(const std::string& FileName) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Errors.h"
+
 // Text encoding of the input file: detected (BookEncoding.h) unless named. The code pages
 // after Cp1252 are books from elsewhere: Traditional Chinese, Japanese, Korean, and
 // Simplified Chinese beyond what the ANSI code page holds.
@@ -24,9 +26,9 @@ enum class TTextEncoding {
 
 // An input file that cannot be opened or read. The runs let it reach their caller, which
 // stops a batch on it; every later failure is reported in the run's result instead.
-class EFOpenError : public std::runtime_error {
+class EFOpenError : public EVellaryError {
   public:
-    using std::runtime_error::runtime_error;
+    using EVellaryError::EVellaryError;
 };
 
 // The whole file as bytes.

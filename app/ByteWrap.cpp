@@ -9,6 +9,7 @@
 #include "BookEncoding.h"
 #include "CjkLineBreak.h"
 #include "platform/CodePages.h"
+#include "platform/Errors.h"
 #include "platform/Text.h"
 
 namespace {
@@ -114,7 +115,7 @@ void WrapBookText(TBookText Book, TLineList& List, int ByteLimit, bool CJKRules)
     // A NUL is no character of a book: it is dropped, as the English run drops it, and the
     // text after it is kept.
     std::erase(text, u'\0');
-    if (text.size() > kMaxTextUnits) throw std::runtime_error("The text file is too large");
+    if (text.size() > kMaxTextUnits) throw EVellaryError("The text file is too large");
 
     const TAnsiByteCounts& counts = TAnsiByteCounts::For(platform::SystemAnsiCodePage());
     if (Book.Encoding == TTextEncoding::AnsiCodePage) {

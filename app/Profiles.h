@@ -15,16 +15,17 @@
 
 #include "ConvertSettings.h"
 #include "PageLayout.h"
+#include "platform/Errors.h"
 
 // A value of a profile that does not convert; a preset index that names no preset. The
 // messages are the ones users of the Windows program know.
-class EConvertError : public std::runtime_error {
+class EConvertError : public EVellaryError {
   public:
-    using std::runtime_error::runtime_error;
+    using EVellaryError::EVellaryError;
 };
-class EStringListError : public std::runtime_error {
+class EStringListError : public EVellaryError {
   public:
-    using std::runtime_error::runtime_error;
+    using EVellaryError::EVellaryError;
 };
 
 // A read-only INI file with the rules of the Windows profile reader: section and key names

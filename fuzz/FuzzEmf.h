@@ -20,7 +20,7 @@
 
 struct EmfReplayCounts {
     std::map<uint32_t, size_t> records;  // by record type
-    size_t refused = 0;                  // records whose typed view threw ReadError
+    size_t refused = 0;                  // records whose typed view threw EReadError
 };
 
 // The typed view of one record, for the families that have one.
@@ -117,7 +117,7 @@ inline int ReplayEmf(const platform::EmfFile& file, EmfReplayCounts* counts = nu
         try {
             ReadEmfRecordView(rec);
             dc.Play(rec);
-        } catch (const ReadError&) {
+        } catch (const EReadError&) {
             if (counts) ++counts->refused;
         }
         const DCState& s = dc.State();
@@ -154,7 +154,7 @@ inline int FuzzEmf(const uint8_t* data, size_t size) {
             platform::EmfFile::FromMemory(std::vector<uint8_t>(data, data + size), "fuzz input");
         if (const int r = ReplayEmf(file); r != 0) return r;
         return ConvertEmf(file);
-    } catch (const platform::EmfError&) {
+    } catch (const platform::EMetafileError&) {
         return 0;  // not a metafile: refused as a whole
     }
 }

@@ -60,7 +60,7 @@ std::string CheckFontDirectory(std::span<const uint8_t> program, bool padded) {
             expected = offset + (padded ? (length + 3) & ~size_t(3) : length);
         }
         if (expected != program.size()) return "trailing bytes";
-    } catch (const platform::ReadError& e) {
+    } catch (const platform::EReadError& e) {
         return e.what();
     }
     return "";

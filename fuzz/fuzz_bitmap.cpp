@@ -1,5 +1,5 @@
 // The picture readers on damaged files: .bmp files and bare DIBs, JPEG headers and PNG
-// files must come back as pictures or as ImageError, never as a crash or a read outside
+// files must come back as pictures or as EImageError, never as a crash or a read outside
 // the input. What is read is then compressed as the image writer compresses it.
 #include <cstddef>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "pdf/codecs/pdfCCITT.h"
 #include "pdf/codecs/pdfZLib.h"
 #include "platform/Bitmap.h"
+#include "platform/Errors.h"
 #include "platform/JpegPicture.h"
 
 namespace {
@@ -112,7 +113,7 @@ std::string TPDFImage::Deflate(std::string_view samples) const {
 
 void TPDFImage::CompressFax(const platform::Bitmap& bitmap) {
     if (bitmap.BitsPerPixel() != 1)
-        throw std::runtime_error("Cannot compress not monochrome image via CCITT");
+        throw EVellaryError("Cannot compress not monochrome image via CCITT");
     static const TCCITTMode kModes[] = {cmGroup3OneD, cmGroup3OneD, cmGroup3OneD, cmGroup3TwoD,
                                         cmGroup4};
     ::CompressBitmap(FaxView(bitmap), Data, kModes[Compression]);

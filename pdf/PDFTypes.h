@@ -5,12 +5,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Errors.h"
 #include "platform/FontStyle.h"
 
 // Every refusal of the writer.
-class TPDFException : public std::runtime_error {
+class TPDFException : public EVellaryError {
   public:
-    using std::runtime_error::runtime_error;
+    using EVellaryError::EVellaryError;
 };
 
 enum TCompressionType : uint8_t { ctNone, ctFlate };

@@ -10,11 +10,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Errors.h"
+
 namespace platform {
 
-class ReadError : public std::runtime_error {
+class EReadError : public EVellaryError {
   public:
-    using std::runtime_error::runtime_error;
+    using EVellaryError::EVellaryError;
 };
 
 enum class Endian { Big, Little };
@@ -39,7 +41,7 @@ class BasicReader {
     }
     void SeekOrThrow(size_t offset) {
         if (!Seek(offset))
-            throw ReadError("offset " + std::to_string(offset) + " beyond end of data");
+            throw EReadError("offset " + std::to_string(offset) + " beyond end of data");
     }
     void Skip(size_t n) {
         Need(n);
@@ -85,13 +87,13 @@ class BasicReader {
   private:
     void Need(size_t n) const {
         if (n > size_ - pos_)
-            throw ReadError("read of " + std::to_string(n) + " bytes at " + std::to_string(pos_) +
-                            " beyond end of data");
+            throw EReadError("read of " + std::to_string(n) + " bytes at " + std::to_string(pos_) +
+                             " beyond end of data");
     }
     void NeedAt(size_t off, size_t n) const {
         if (off > size_ || n > size_ - off)
-            throw ReadError("read of " + std::to_string(n) + " bytes at " + std::to_string(off) +
-                            " beyond end of data");
+            throw EReadError("read of " + std::to_string(n) + " bytes at " + std::to_string(off) +
+                             " beyond end of data");
     }
     uint64_t TakeAt(size_t off, size_t n) const {
         NeedAt(off, n);

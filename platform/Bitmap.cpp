@@ -26,12 +26,12 @@ size_t StrideFor(int32_t width, int bitsPerPixel) {
 }
 
 void CheckSize(int64_t width, int64_t height) {
-    if (width <= 0) throw ImageError("Bitmap has no width (" + std::to_string(width) + ")");
-    if (height <= 0) throw ImageError("Bitmap has no height (" + std::to_string(height) + ")");
+    if (width <= 0) throw EImageError("Bitmap has no width (" + std::to_string(width) + ")");
+    if (height <= 0) throw EImageError("Bitmap has no height (" + std::to_string(height) + ")");
     if (width > Bitmap::kMaxSide || height > Bitmap::kMaxSide ||
         width * height > Bitmap::kMaxPixels)
-        throw ImageError("Bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
-                         " pixels is too large");
+        throw EImageError("Bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels is too large");
 }
 
 // One channel taken out of a packed pixel by its mask and widened to 8 bits.
@@ -58,11 +58,11 @@ struct Channel {
 Bitmap EmbeddedPicture(uint32_t compression, std::span<const uint8_t> file) {
     if (compression == BI_PNG) {
         if (!LooksLikePng(file))
-            throw ImageError("Bitmap compression 5 (BI_PNG): the bits are not a PNG file");
+            throw EImageError("Bitmap compression 5 (BI_PNG): the bits are not a PNG file");
         return ReadPng(file);
     }
     if (!LooksLikeJpeg(file))
-        throw ImageError("Bitmap compression 4 (BI_JPEG): the bits are not a JPEG file");
+        throw EImageError("Bitmap compression 4 (BI_JPEG): the bits are not a JPEG file");
     return JpegPicture::FromData(std::string(file.begin(), file.end())).Decode();
 }
 
@@ -73,8 +73,8 @@ Bitmap::Bitmap(int32_t width, int32_t height, int bitsPerPixel, std::vector<RGBQ
     CheckSize(width, height);
     if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
         bitsPerPixel != 32)
-        throw ImageError("Bitmap of " + std::to_string(bitsPerPixel) +
-                         " bits per pixel is not supported");
+        throw EImageError("Bitmap of " + std::to_string(bitsPerPixel) +
+                          " bits per pixel is not supported");
     if (bitsPerPixel > 8) palette_.clear();
     if (palette_.size() > (size_t{1} << std::min(bitsPerPixel, 8)))
         palette_.resize(size_t{1} << bitsPerPixel);
@@ -86,9 +86,9 @@ Bitmap Bitmap::FromDIB(std::span<const uint8_t> info, std::span<const uint8_t> b
     LEReader r(info);
     const uint32_t headerSize = r.U32At(0);
     if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize)
-        throw ImageError("Bitmap header of " + std::to_string(headerSize) +
-                         " bytes is not a BITMAPINFOHEADER");
-    if (headerSize > info.size()) throw ImageError("Bitmap header is cut short");
+        throw EImageError("Bitmap header of " + std::to_string(headerSize) +
+                          " bytes is not a BITMAPINFOHEADER");
+    if (headerSize > info.size()) throw EImageError("Bitmap header is cut short");
 
     int64_t width = 0, height = 0;
     int depth = 0;
@@ -125,21 +125,23 @@ Bitmap Bitmap::FromDIB(std::span<const uint8_t> info, std::span<const uint8_t> b
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
     if (!rle && compression != BI_RGB && compression != BI_BITFIELDS &&
         compression != BI_ALPHABITFIELDS)
-        throw ImageError("Bitmap compression " + std::to_string(compression) + " is not supported");
+        throw EImageError("Bitmap compression " + std::to_string(compression) +
+                          " is not supported");
     if (rle && topDown)
-        throw ImageError("Bitmap compression " + std::to_string(compression) +
-                         " (run-length) with a negative height: a top-down bitmap cannot be "
-                         "run-length coded");
+        throw EImageError("Bitmap compression " + std::to_string(compression) +
+                          " (run-length) with a negative height: a top-down bitmap cannot be "
+                          "run-length coded");
     if (rle && depth != (compression == BI_RLE8 ? 8 : 4))
-        throw ImageError("Bitmap compression " + std::to_string(compression) + " needs " +
-                         (compression == BI_RLE8 ? "8" : "4") + " bits per pixel, not " +
-                         std::to_string(depth));
+        throw EImageError("Bitmap compression " + std::to_string(compression) + " needs " +
+                          (compression == BI_RLE8 ? "8" : "4") + " bits per pixel, not " +
+                          std::to_string(depth));
     const bool masked = compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS;
     if (masked && depth != 16 && depth != 32)
-        throw ImageError("Bitmap with colour masks at " + std::to_string(depth) +
-                         " bits per pixel is not supported");
+        throw EImageError("Bitmap with colour masks at " + std::to_string(depth) +
+                          " bits per pixel is not supported");
     if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)
-        throw ImageError("Bitmap of " + std::to_string(depth) + " bits per pixel is not supported");
+        throw EImageError("Bitmap of " + std::to_string(depth) +
+                          " bits per pixel is not supported");
 
     // The colour table: every entry it announces must be there. A table shorter than the
     // depth allows leaves the missing indexes black.
@@ -148,8 +150,8 @@ Bitmap Bitmap::FromDIB(std::span<const uint8_t> info, std::span<const uint8_t> b
         const size_t full = size_t{1} << depth;
         const size_t count = colorsUsed == 0 ? full : std::min<size_t>(colorsUsed, full);
         if (tableOffset > info.size() || count > (info.size() - tableOffset) / entrySize)
-            throw ImageError("Bitmap colour table of " + std::to_string(count) +
-                             " entries is cut short");
+            throw EImageError("Bitmap colour table of " + std::to_string(count) +
+                              " entries is cut short");
         palette.resize(count);
         for (size_t i = 0; i < count; ++i) {
             const size_t at = tableOffset + i * entrySize;
@@ -165,9 +167,9 @@ Bitmap Bitmap::FromDIB(std::span<const uint8_t> info, std::span<const uint8_t> b
     // The last row may go without its padding; some writers leave it off.
     if (bits.size() / sourceStride < static_cast<size_t>(h - 1) ||
         bits.size() - sourceStride * static_cast<size_t>(h - 1) < rowBytes)
-        throw ImageError("Bitmap bits of " + std::to_string(bits.size()) + " bytes for " +
-                         std::to_string(w) + " x " + std::to_string(h) + " at " +
-                         std::to_string(depth) + " bits per pixel are cut short");
+        throw EImageError("Bitmap bits of " + std::to_string(bits.size()) + " bytes for " +
+                          std::to_string(w) + " x " + std::to_string(h) + " at " +
+                          std::to_string(depth) + " bits per pixel are cut short");
     auto sourceRow = [&](int32_t y) {
         const size_t row = static_cast<size_t>(topDown ? y : h - 1 - y);
         return bits.subspan(row * sourceStride, rowBytes);
@@ -207,12 +209,12 @@ Bitmap Bitmap::FromDIB(std::span<const uint8_t> info, std::span<const uint8_t> b
 Bitmap Bitmap::FromBmp(std::span<const uint8_t> file) {
     LEReader r(file);
     if (file.size() < kFileHeaderSize + 4 || r.U16At(0) != 0x4D42)
-        throw ImageError("Not a BMP file (no \"BM\" signature)");
+        throw EImageError("Not a BMP file (no \"BM\" signature)");
     const uint32_t bitsOffset = r.U32At(10);
     const uint32_t headerSize = r.U32At(kFileHeaderSize);
     if (bitsOffset < kFileHeaderSize + headerSize || bitsOffset > file.size())
-        throw ImageError("BMP file: the pixel offset " + std::to_string(bitsOffset) +
-                         " lies outside the file");
+        throw EImageError("BMP file: the pixel offset " + std::to_string(bitsOffset) +
+                          " lies outside the file");
     return FromDIB(file.subspan(kFileHeaderSize, bitsOffset - kFileHeaderSize),
                    file.subspan(bitsOffset));
 }
@@ -222,7 +224,7 @@ Bitmap Bitmap::LoadFromFile(const std::filesystem::path& path) {
     try {
         return FromBmp(data);
     } catch (const std::runtime_error& e) {
-        throw ImageError(path.string() + ": " + e.what());
+        throw EImageError(path.string() + ": " + e.what());
     }
 }
 
@@ -357,11 +359,11 @@ std::span<const uint8_t> DibCompressedBits(std::span<const uint8_t> info,
 std::vector<uint8_t> ReadPictureFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw ImageError("Cannot open picture \"" + path.string() + "\": " + std::strerror(errno));
+        throw EImageError("Cannot open picture \"" + path.string() + "\": " + std::strerror(errno));
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
-    if (in.bad()) throw ImageError("Cannot read picture \"" + path.string() + "\"");
-    if (data.empty()) throw ImageError("Picture \"" + path.string() + "\" is empty");
+    if (in.bad()) throw EImageError("Cannot read picture \"" + path.string() + "\"");
+    if (data.empty()) throw EImageError("Picture \"" + path.string() + "\" is empty");
     return data;
 }
 

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/Errors.h"
+
 namespace platform {
 
 // A picture that cannot be read or made: the message says what is wrong with it.
-class ImageError : public std::runtime_error {
+class EImageError : public EVellaryError {
   public:
-    using std::runtime_error::runtime_error;
+    using EVellaryError::EVellaryError;
 };
 
 // biCompression values of a BITMAPINFOHEADER.
@@ -57,7 +59,7 @@ class Bitmap {
     // them, bottom-up unless the height is negative. The bits may be run-length coded
     // (BI_RLE8, BI_RLE4: see DibRle.h) or a whole JPEG or PNG file (BI_JPEG, BI_PNG), read
     // at the file's own size into 24 bits per pixel (JPEG) or 32 with alpha (PNG).
-    // Compressed bits end at biSizeImage when the span holds more. Raises ImageError for
+    // Compressed bits end at biSizeImage when the span holds more. Raises EImageError for
     // what is not a readable DIB.
     static Bitmap FromDIB(std::span<const uint8_t> info, std::span<const uint8_t> bits);
     // A .bmp file: BITMAPFILEHEADER ("BM", bfOffBits), then the DIB.
@@ -126,7 +128,7 @@ class Bitmap {
 std::span<const uint8_t> DibCompressedBits(std::span<const uint8_t> info,
                                            std::span<const uint8_t> bits);
 
-// The file's bytes; ImageError naming the file when it cannot be read.
+// The file's bytes; EImageError naming the file when it cannot be read.
 std::vector<uint8_t> ReadPictureFile(const std::filesystem::path& path);
 
 }  // namespace platform

@@ -44,8 +44,8 @@ class RlePainter {
 };
 
 [[noreturn]] void CutShort(const char* what, size_t at) {
-    throw ImageError(std::string("Run-length bitmap code ends inside ") + what + " at byte " +
-                     std::to_string(at));
+    throw EImageError(std::string("Run-length bitmap code ends inside ") + what + " at byte " +
+                      std::to_string(at));
 }
 
 }  // namespace
@@ -53,8 +53,8 @@ class RlePainter {
 Bitmap DecodeDibRle(std::span<const uint8_t> code, uint32_t compression, int32_t width,
                     int32_t height, std::vector<RGBQuad> palette) {
     if (compression != BI_RLE8 && compression != BI_RLE4)
-        throw ImageError("Bitmap compression " + std::to_string(compression) +
-                         " is not a run-length code");
+        throw EImageError("Bitmap compression " + std::to_string(compression) +
+                          " is not a run-length code");
     const int depth = compression == BI_RLE8 ? 8 : 4;
     Bitmap out(width, height, depth, std::move(palette));
     RlePainter pen(out);

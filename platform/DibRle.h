@@ -19,7 +19,7 @@
 namespace platform {
 
 // The picture of width × height pixels the code draws, at 8 bits per pixel (BI_RLE8) or 4
-// (BI_RLE4), rows from the top. Raises ImageError for another compression, a size beyond
+// (BI_RLE4), rows from the top. Raises EImageError for another compression, a size beyond
 // Bitmap's limits and a code cut short.
 Bitmap DecodeDibRle(std::span<const uint8_t> code, uint32_t compression, int32_t width,
                     int32_t height, std::vector<RGBQuad> palette);

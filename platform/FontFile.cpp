@@ -40,7 +40,7 @@ std::optional<SfntFace> SfntFace::Parse(std::span<const uint8_t> file, int faceI
         face.tables_ = std::move(dir->tables);
         face.file_ = file;
         return face;
-    } catch (const ReadError&) {
+    } catch (const EReadError&) {
         return std::nullopt;
     }
 }
@@ -114,7 +114,7 @@ int SfntFaceCount(std::span<const uint8_t> file) {
             return static_cast<int>(numFonts);
         }
         return IsSfntVersion(tag) ? 1 : 0;
-    } catch (const ReadError&) {
+    } catch (const EReadError&) {
         return 0;
     }
 }
@@ -167,7 +167,7 @@ class FontFileOnDisk {
             std::optional<SfntDirectory> read = ReadSfntDirectory(BEReader(raw), 0, size_);
             if (!read) return std::nullopt;
             return std::move(read->tables);
-        } catch (const ReadError&) {
+        } catch (const EReadError&) {
             return std::nullopt;
         }
     }
@@ -245,7 +245,7 @@ std::optional<SfntCmap> SfntCmap::Load(const SfntFace& face) {
             uint16_t format = 0;
             try {
                 format = r.U16At(offset);
-            } catch (const ReadError&) {
+            } catch (const EReadError&) {
                 continue;  // a record pointing outside the table is skipped
             }
             if (format != 0 && format != 4 && format != 6 && format != 12) continue;
@@ -261,12 +261,12 @@ std::optional<SfntCmap> SfntCmap::Load(const SfntFace& face) {
             try {
                 r.Seek(best.sub_);
                 best.format4_ = SfntCmap4::Read(r);
-            } catch (const ReadError&) {
+            } catch (const EReadError&) {
                 best.format4_ = SfntCmap4{};
             }
         }
         return best;
-    } catch (const ReadError&) {
+    } catch (const EReadError&) {
         return std::nullopt;
     }
 }
@@ -300,7 +300,7 @@ uint32_t SfntCmap::Lookup(uint32_t c) const {
             default:
                 return 0;
         }
-    } catch (const ReadError&) {
+    } catch (const EReadError&) {
         return 0;
     }
 }
@@ -367,7 +367,7 @@ bool ReadFaceMetrics(const SfntFace& face, TextMetrics& tm, OutlineMetrics& om) 
                                         post.S32At(PostTable::italicAngle) * 10.0 / 65536.0))
                                   : 0;
         return true;
-    } catch (const ReadError&) {
+    } catch (const EReadError&) {
         return false;
     }
 }
@@ -392,7 +392,7 @@ bool ReadAnsiWidths(const SfntFace& face, int32_t widths[256]) {
             widths[code] = ScaleToThousand(advance(glyph), upem);
         }
         return true;
-    } catch (const ReadError&) {
+    } catch (const EReadError&) {
         return false;
     }
 }

@@ -117,17 +117,17 @@ bool LooksLikeJpeg(std::span<const uint8_t> data) {
 
 JpegPicture JpegPicture::FromData(std::string data) {
     if (!LooksLikeJpeg(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size())))
-        throw ImageError("Not a JPEG file (no SOI marker)");
+        throw EImageError("Not a JPEG file (no SOI marker)");
     Header header;
     const std::string failure = ReadJpeg(data, header, nullptr);
-    if (!failure.empty()) throw ImageError("JPEG picture rejected: " + failure);
+    if (!failure.empty()) throw EImageError("JPEG picture rejected: " + failure);
     if (header.Components != 1 && header.Components != 3)
-        throw ImageError("JPEG picture with " + std::to_string(header.Components) +
-                         " colour components (CMYK or other) is not supported");
+        throw EImageError("JPEG picture with " + std::to_string(header.Components) +
+                          " colour components (CMYK or other) is not supported");
     if (header.Width <= 0 || header.Height <= 0 || header.Width > Bitmap::kMaxSide ||
         header.Height > Bitmap::kMaxSide)
-        throw ImageError("JPEG picture of " + std::to_string(header.Width) + " x " +
-                         std::to_string(header.Height) + " pixels is refused");
+        throw EImageError("JPEG picture of " + std::to_string(header.Width) + " x " +
+                          std::to_string(header.Height) + " pixels is refused");
     JpegPicture picture;
     picture.data_ = std::move(data);
     picture.width_ = header.Width;
@@ -140,8 +140,8 @@ JpegPicture JpegPicture::LoadFromFile(const std::filesystem::path& path) {
     const std::vector<uint8_t> bytes = ReadPictureFile(path);
     try {
         return FromData(std::string(bytes.begin(), bytes.end()));
-    } catch (const ImageError& e) {
-        throw ImageError(path.string() + ": " + e.what());
+    } catch (const EImageError& e) {
+        throw EImageError(path.string() + ": " + e.what());
     }
 }
 
@@ -155,7 +155,7 @@ JpegPicture JpegPicture::FromBitmap(const Bitmap& bitmap, int quality) {
     std::string data;
     if (failure.empty() && buffer) data.assign(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
-    if (!failure.empty()) throw ImageError("JPEG compression failed: " + failure);
+    if (!failure.empty()) throw EImageError("JPEG compression failed: " + failure);
     JpegPicture picture;
     picture.data_ = std::move(data);
     picture.width_ = bitmap.Width();
@@ -168,11 +168,11 @@ Bitmap JpegPicture::Decode() const {
     Header header;
     std::vector<uint8_t> rgb;
     const std::string failure = ReadJpeg(data_, header, &rgb);
-    if (!failure.empty()) throw ImageError("JPEG picture rejected: " + failure);
+    if (!failure.empty()) throw EImageError("JPEG picture rejected: " + failure);
     Bitmap out(header.Width, header.Height, 24);
     const size_t rowBytes = static_cast<size_t>(header.Width) * 3;
     if (rgb.size() < rowBytes * static_cast<size_t>(header.Height))
-        throw ImageError("JPEG picture could not be decoded");
+        throw EImageError("JPEG picture could not be decoded");
     for (int32_t y = 0; y < header.Height; ++y) {
         auto row = out.ScanLine(y);
         const uint8_t* src = rgb.data() + rowBytes * static_cast<size_t>(y);

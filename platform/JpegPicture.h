@@ -14,7 +14,7 @@ namespace platform {
 
 class JpegPicture {
   public:
-    // Takes the bytes of a JPEG file after libjpeg has read their header. ImageError for
+    // Takes the bytes of a JPEG file after libjpeg has read their header. EImageError for
     // data it rejects, and for pictures of other than one (grey) or three (colour)
     // components: CMYK data would need a colour space the image writer does not give.
     static JpegPicture FromData(std::string data);

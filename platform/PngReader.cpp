@@ -14,27 +14,27 @@ bool LooksLikePng(std::span<const uint8_t> data) {
 }
 
 Bitmap ReadPng(std::span<const uint8_t> data) {
-    if (!LooksLikePng(data)) throw ImageError("Not a PNG file (no PNG signature)");
+    if (!LooksLikePng(data)) throw EImageError("Not a PNG file (no PNG signature)");
     // The simplified interface keeps libpng's error jumps inside libpng: a failure comes
     // back as a zero result with the message in the image.
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
-        throw ImageError(std::string("PNG picture rejected: ") + image.message);
+        throw EImageError(std::string("PNG picture rejected: ") + image.message);
     const int64_t width = image.width, height = image.height;
     if (width <= 0 || height <= 0 || width > Bitmap::kMaxSide || height > Bitmap::kMaxSide ||
         width * height > Bitmap::kMaxPixels) {
         png_image_free(&image);
-        throw ImageError("PNG picture of " + std::to_string(width) + " x " +
-                         std::to_string(height) + " pixels is refused");
+        throw EImageError("PNG picture of " + std::to_string(width) + " x " +
+                          std::to_string(height) + " pixels is refused");
     }
     image.format = PNG_FORMAT_BGRA;
     Bitmap out(static_cast<int32_t>(width), static_cast<int32_t>(height), 32);
     // The bitmap's rows are 4 * width bytes, so they lie back to back.
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        throw ImageError(std::string("PNG picture rejected: ") + image.message);
+        throw EImageError(std::string("PNG picture rejected: ") + image.message);
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int32_t y = 0; y < out.Height(); ++y)
         std::memcpy(out.ScanLine(y).data(), pixels.data() + rowBytes * static_cast<size_t>(y),
@@ -47,8 +47,8 @@ Bitmap LoadPngFile(const std::filesystem::path& path) {
     const std::vector<uint8_t> data = ReadPictureFile(path);
     try {
         return ReadPng(data);
-    } catch (const ImageError& e) {
-        throw ImageError(path.string() + ": " + e.what());
+    } catch (const EImageError& e) {
+        throw EImageError(path.string() + ": " + e.what());
     }
 }
 

@@ -14,7 +14,7 @@ namespace platform {
 bool LooksLikePng(std::span<const uint8_t> data);
 
 // Any PNG (grey, palette, colour, with or without alpha or a transparent colour, 16-bit
-// samples reduced to 8) as a 32-bit bitmap with HasAlpha set. ImageError for data libpng
+// samples reduced to 8) as a 32-bit bitmap with HasAlpha set. EImageError for data libpng
 // rejects and for sizes beyond the bitmap's limits.
 Bitmap ReadPng(std::span<const uint8_t> data);
 Bitmap LoadPngFile(const std::filesystem::path& path);

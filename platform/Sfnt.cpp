@@ -58,7 +58,7 @@ std::optional<SfntDirectory> ReadSfntDirectory(const BEReader& r, size_t at, uin
             dir.tables.push_back(t);
         }
         return dir;
-    } catch (const ReadError&) {
+    } catch (const EReadError&) {
         return std::nullopt;
     }
 }
@@ -104,7 +104,7 @@ std::vector<size_t> WriteSfnt(std::string& out, uint32_t sfntVersion,
 // Character map
 
 SfntCmap4 SfntCmap4::Read(BEReader& r) {
-    if (r.U16() != 4) throw ReadError("cmap subtable is not format 4");
+    if (r.U16() != 4) throw EReadError("cmap subtable is not format 4");
     SfntCmap4 t;
     t.length = r.U16();
     r.U16();  // language
@@ -186,7 +186,7 @@ std::optional<SfntCmap12> SfntCmap12::Find(std::span<const uint8_t> cmap, uint16
             if (r.U16At(rec) == platformID && r.U16At(rec + 2) == encodingID)
                 return At(cmap, r.U32At(rec + 4));
         }
-    } catch (const ReadError&) {
+    } catch (const EReadError&) {
     }
     return std::nullopt;
 }
@@ -202,7 +202,7 @@ std::optional<SfntCmap12> SfntCmap12::At(std::span<const uint8_t> cmap, size_t o
         const uint32_t numGroups = r.U32At(offset + 12);
         t.numGroups_ = uint32_t(std::min<uint64_t>(numGroups, (cmap.size() - t.groups_) / 12));
         return t;
-    } catch (const ReadError&) {
+    } catch (const EReadError&) {
         return std::nullopt;
     }
 }

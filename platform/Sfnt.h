@@ -86,7 +86,7 @@ bool IsSfntVersion(uint32_t version);
 
 // Where the table directory of face faceIndex starts, read from the first 16 bytes of the
 // file and, for a collection, its offset entry: 0 for a single font. nullopt when the face
-// does not exist; ReadError when the header is cut short.
+// does not exist; EReadError when the header is cut short.
 std::optional<size_t> SfntDirectoryOffset(const BEReader& file, int faceIndex,
                                           bool* inCollection = nullptr);
 
@@ -130,7 +130,7 @@ struct SfntCmap4 {
     std::vector<uint16_t> glyphIdArray;
 
     // r stands at the subtable's format field and reaches to the end of the cmap table.
-    // ReadError when the subtable is not format 4 or its segment arrays are cut short.
+    // EReadError when the subtable is not format 4 or its segment arrays are cut short.
     static SfntCmap4 Read(BEReader& r);
 
     size_t SegCount() const { return endCode.size(); }

@@ -10,7 +10,7 @@
 using imagefixture::BmpLayout;
 using imagefixture::Bytes;
 using platform::Bitmap;
-using platform::ImageError;
+using platform::EImageError;
 
 namespace {
 
@@ -130,7 +130,7 @@ TEST(BitmapTest, RefusesWhatIsNotAReadableBitmap) {
         try {
             Bitmap::FromDIB(Bytes(c.Info), Bytes(c.Bits));
             ADD_FAILURE() << "accepted";
-        } catch (const ImageError& e) {
+        } catch (const EImageError& e) {
             EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
         }
     }
@@ -141,16 +141,17 @@ TEST(BitmapTest, RefusesWhatIsNotAReadableBitmap) {
         return s;
     }();
     const std::string info = imagefixture::DibInfo(ok), bits = imagefixture::DibBits(ok);
-    EXPECT_THROW(Bitmap::FromDIB(Bytes(info), Bytes(bits.substr(0, bits.size() - 30))), ImageError);
+    EXPECT_THROW(Bitmap::FromDIB(Bytes(info), Bytes(bits.substr(0, bits.size() - 30))),
+                 EImageError);
     EXPECT_THROW(Bitmap::FromDIB(Bytes(info.substr(0, 20)), Bytes(bits)), std::runtime_error);
     std::string file = imagefixture::BmpFile(ok);
     file[0] = 'X';
-    EXPECT_THROW(Bitmap::FromBmp(Bytes(file)), ImageError);
+    EXPECT_THROW(Bitmap::FromBmp(Bytes(file)), EImageError);
     file = imagefixture::BmpFile(ok);
     file[10] = '\xFF';
     file[11] = '\xFF';
-    EXPECT_THROW(Bitmap::FromBmp(Bytes(file)), ImageError);
-    EXPECT_THROW(Bitmap(0, 3, 24), ImageError);
+    EXPECT_THROW(Bitmap::FromBmp(Bytes(file)), EImageError);
+    EXPECT_THROW(Bitmap(0, 3, 24), EImageError);
 }
 
 TEST(BitmapTest, MaskWhitensTheTransparentColourOnly) {
@@ -196,8 +197,8 @@ TEST(BitmapTest, JpegHeaderAndRefusals) {
                                           "\xFF\xD8\xFF\xC0garbage",
                                           std::string("\xFF\xD8\xFF\xDB\x00\x02", 6) + "zzzz"};
     for (const std::string& data : bad)
-        EXPECT_THROW(platform::JpegPicture::FromData(data), ImageError);
-    EXPECT_THROW(platform::JpegPicture::FromData("not a jpeg"), ImageError);
+        EXPECT_THROW(platform::JpegPicture::FromData(data), EImageError);
+    EXPECT_THROW(platform::JpegPicture::FromData("not a jpeg"), EImageError);
 }
 
 TEST(BitmapTest, PngKeepsColourAndAlpha) {
@@ -216,7 +217,7 @@ TEST(BitmapTest, PngKeepsColourAndAlpha) {
                   platform::ColorRef(uint8_t(10 * i), uint8_t(200 - i), uint8_t(i)));
         EXPECT_EQ(b.Alpha(i % 3, i / 3), i * 50);
     }
-    EXPECT_THROW(platform::ReadPng(Bytes(png.substr(0, png.size() / 2))), ImageError);
+    EXPECT_THROW(platform::ReadPng(Bytes(png.substr(0, png.size() / 2))), EImageError);
     EXPECT_THROW(platform::ReadPng(Bytes(std::string("\x89PNG\r\n\x1A\n", 8) + "junk")),
-                 ImageError);
+                 EImageError);
 }

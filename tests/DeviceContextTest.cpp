@@ -360,7 +360,7 @@ TEST(DeviceContext, ReplayedRecordsSetTheState) {
     for (const EmfRecord& r : f.Records()) {
         try {
             dc.Play(r);
-        } catch (const ReadError&) {
+        } catch (const EReadError&) {
             ++refused;
         }
     }

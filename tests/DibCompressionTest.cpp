@@ -13,7 +13,7 @@
 using imagefixture::BmpLayout;
 using imagefixture::Bytes;
 using platform::Bitmap;
-using platform::ImageError;
+using platform::EImageError;
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(DibCompression, RunLengthCodesDrawEveryPixelWhereTheCodeSays) {
         Bitmap b;
         try {
             b = Bitmap::FromDIB(Bytes(info), Bytes(c.code));
-        } catch (const ImageError& e) {
+        } catch (const EImageError& e) {
             ADD_FAILURE() << e.what();
             continue;
         }
@@ -178,7 +178,7 @@ TEST(DibCompression, DamagedCodesAndFilesAreRefusedWithAReason) {
         try {
             Bitmap::FromDIB(Bytes(c.info), Bytes(c.bits));
             ADD_FAILURE() << "accepted";
-        } catch (const ImageError& e) {
+        } catch (const EImageError& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
     }

@@ -347,7 +347,7 @@ TEST_F(EmfConverterTest, PictureSizeComesFromTheBounds) {
     parser.GetPictureSize(w, h);
     EXPECT_EQ(w, 72);  // 95 × 0.75 rounds to 71, and the edge pixel counts
     EXPECT_EQ(h, 144);
-    EXPECT_THROW(parser.SetMetafile(std::vector<uint8_t>{1, 2, 3}), EmfError);
+    EXPECT_THROW(parser.SetMetafile(std::vector<uint8_t>{1, 2, 3}), EMetafileError);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_P(EmfCorpus, EveryFileReadsAndReplaysWithinItsBounds) {
                 if (!c.damaged) ADD_FAILURE() << file << ": " << f.Problem();
             }
             records += f.Records().size();
-        } catch (const EmfError& e) {
+        } catch (const EMetafileError& e) {
             ++refused;
             EXPECT_TRUE(c.damaged) << e.what();
             EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();

@@ -101,7 +101,7 @@ TEST(EmfReader, DataThatIsNotAMetafileIsRefusedWithTheFileName) {
         try {
             EmfFile::FromMemory(c.bytes, "picture.emf");
             ADD_FAILURE() << c.what << " was accepted";
-        } catch (const EmfError& e) {
+        } catch (const EMetafileError& e) {
             EXPECT_NE(std::string(e.what()).find("picture.emf: not an enhanced metafile"),
                       std::string::npos)
                 << c.what << ": " << e.what();
@@ -116,18 +116,18 @@ TEST(EmfReader, LoadNamesTheFileItCannotReadOrUse) {
         {
             try {
                 EmfFile::Load(missing);
-            } catch (const EmfError& e) {
+            } catch (const EMetafileError& e) {
                 EXPECT_NE(std::string(e.what()).find(missing), std::string::npos);
                 throw;
             }
         },
-        EmfError);
+        EMetafileError);
     const std::string text = (dir / "notes.emf").string();
     std::ofstream(text) << "not a picture at all, only words and more words to fill a header";
     try {
         EmfFile::Load(text);
         ADD_FAILURE() << "a text file was accepted";
-    } catch (const EmfError& e) {
+    } catch (const EMetafileError& e) {
         EXPECT_NE(std::string(e.what()).find(text + ": not an enhanced metafile"),
                   std::string::npos);
     }
@@ -194,9 +194,9 @@ TEST(EmfRecords, PolyPointsOfBothWidthsAreCheckedAgainstTheRecord) {
     EXPECT_EQ(line.points, (std::vector<PointL>{{-3, 4}, {5, -6}}));
     const EmfPoly poly16 = ReadEmfPoly(recs[2]);
     EXPECT_EQ(poly16.points, (std::vector<PointL>{{-3, 4}, {5, -6}, {7, 0}}));
-    EXPECT_THROW(ReadEmfPoly(recs[3]), ReadError);
-    EXPECT_THROW(ReadEmfPoly(recs[4]), ReadError);
-    EXPECT_THROW(ReadEmfPoly(recs[5]), ReadError);
+    EXPECT_THROW(ReadEmfPoly(recs[3]), EReadError);
+    EXPECT_THROW(ReadEmfPoly(recs[4]), EReadError);
+    EXPECT_THROW(ReadEmfPoly(recs[5]), EReadError);
 }
 
 TEST(EmfRecords, PolyPolygonCountsMustFitThePointsPresent) {
@@ -213,7 +213,7 @@ TEST(EmfRecords, PolyPolygonCountsMustFitThePointsPresent) {
     const EmfPolyPoly pp = ReadEmfPolyPoly(f.Records()[1]);
     EXPECT_EQ(pp.counts, (std::vector<uint32_t>{2, 1}));
     EXPECT_EQ(pp.points, (std::vector<PointL>{{1, 1}, {2, 2}, {3, 3}}));
-    for (size_t i = 2; i <= 4; ++i) EXPECT_THROW(ReadEmfPolyPoly(f.Records()[i]), ReadError) << i;
+    for (size_t i = 2; i <= 4; ++i) EXPECT_THROW(ReadEmfPolyPoly(f.Records()[i]), EReadError) << i;
 }
 
 TEST(EmfRecords, PolyDrawNeedsATypeBytePerPoint) {
@@ -224,7 +224,7 @@ TEST(EmfRecords, PolyDrawNeedsATypeBytePerPoint) {
     const EmfPolyDraw pd = ReadEmfPolyDraw(f.Records()[1]);
     EXPECT_EQ(pd.points, (std::vector<PointL>{{1, 2}, {3, 4}}));
     EXPECT_EQ(pd.types, (std::vector<uint8_t>{6, 2}));
-    EXPECT_THROW(ReadEmfPolyDraw(f.Records()[2]), ReadError);
+    EXPECT_THROW(ReadEmfPolyDraw(f.Records()[2]), EReadError);
 }
 
 TEST(EmfRecords, ObjectCreationRecords) {
@@ -244,7 +244,7 @@ TEST(EmfRecords, ObjectCreationRecords) {
     EXPECT_EQ(ext.ihPen, 4u);
     EXPECT_EQ(ext.pen, (LogPen{0x00010207, 7, 0x00FF00}));
     EXPECT_EQ(ext.styleEntries, (std::vector<uint32_t>{6, 2}));
-    EXPECT_THROW(ReadEmfCreatePen(r[3]), ReadError);  // 1000 dash entries claimed
+    EXPECT_THROW(ReadEmfCreatePen(r[3]), EReadError);  // 1000 dash entries claimed
     const EmfCreateBrush brush = ReadEmfCreateBrush(r[4]);
     EXPECT_EQ(brush.ihBrush, 5u);
     EXPECT_EQ(brush.brush, (LogBrush{2, 0x123456, 3}));
@@ -253,7 +253,7 @@ TEST(EmfRecords, ObjectCreationRecords) {
     EXPECT_EQ(font.font.lfHeight, -24);
     EXPECT_EQ(font.font.lfWeight, 700);
     EXPECT_EQ(font.font.lfFaceName, u"Times New Roman");
-    EXPECT_THROW(ReadEmfCreateBrush(r[6]), ReadError);
+    EXPECT_THROW(ReadEmfCreateBrush(r[6]), EReadError);
 }
 
 // An EMR_STRETCHDIBITS with a 2×2 24-bit bitmap whose header and bits sit at the given
@@ -290,9 +290,9 @@ TEST(EmfRecords, BitmapHeadersAndBitsMustLieInsideTheRecord) {
     EXPECT_EQ(dib->bits.size(), 16u);
     EXPECT_TRUE(dib->bitsComplete);
     EXPECT_FALSE(ReadEmfDib(r[2])->bitsComplete);
-    EXPECT_THROW(ReadEmfDib(r[3]), ReadError);
-    EXPECT_THROW(ReadEmfDib(r[4]), ReadError);
-    EXPECT_THROW(ReadEmfDib(r[5]), ReadError);
+    EXPECT_THROW(ReadEmfDib(r[3]), EReadError);
+    EXPECT_THROW(ReadEmfDib(r[4]), EReadError);
+    EXPECT_THROW(ReadEmfDib(r[5]), EReadError);
     EXPECT_FALSE(ReadEmfDib(r[6])->bitsComplete);
     EXPECT_FALSE(ReadEmfDib(r[7]).has_value());
 }
@@ -316,8 +316,8 @@ TEST(EmfRecords, TextAndAdvancesMustLieInsideTheRecord) {
     EXPECT_EQ(t.text[0], 'H');
     EXPECT_EQ(t.text[2], 'i');
     EXPECT_EQ(t.dx, (std::vector<int32_t>{7, 8}));
-    EXPECT_THROW(ReadEmfExtTextOut(f.Records()[2]), ReadError);
-    EXPECT_THROW(ReadEmfExtTextOut(f.Records()[3]), ReadError);  // ETO_PDY doubles the advances
+    EXPECT_THROW(ReadEmfExtTextOut(f.Records()[2]), EReadError);
+    EXPECT_THROW(ReadEmfExtTextOut(f.Records()[3]), EReadError);  // ETO_PDY doubles the advances
 }
 
 TEST(EmfRecords, RegionRectanglesAreCountedAgainstTheRegionData) {
@@ -331,8 +331,8 @@ TEST(EmfRecords, RegionRectanglesAreCountedAgainstTheRegionData) {
     ASSERT_TRUE(rgn);
     EXPECT_EQ(rgn->rects, (std::vector<RectL>{{1, 2, 3, 4}}));
     EXPECT_FALSE(ReadEmfRegion(f.Records()[2]).has_value());
-    EXPECT_THROW(ReadEmfRegion(f.Records()[3]), ReadError);
-    EXPECT_THROW(ReadEmfRegion(f.Records()[4]), ReadError);
+    EXPECT_THROW(ReadEmfRegion(f.Records()[3]), EReadError);
+    EXPECT_THROW(ReadEmfRegion(f.Records()[4]), EReadError);
 }
 
 TEST(EmfRecords, FixedPartsAreCheckedBeforeAnyField) {
@@ -351,16 +351,16 @@ TEST(EmfRecords, FixedPartsAreCheckedBeforeAnyField) {
     for (uint32_t t : types) b.Record(t, {});
     const EmfFile f = EmfFile::FromMemory(b.Bytes());
     const auto& r = f.Records();
-    EXPECT_THROW(EmfU32Param(r[1]), ReadError);
-    EXPECT_THROW(EmfPointParam(r[2]), ReadError);
-    EXPECT_THROW(EmfRectParam(r[3]), ReadError);
-    EXPECT_THROW(ReadEmfScale(r[4]), ReadError);
-    EXPECT_THROW(ReadEmfTransform(r[5]), ReadError);
-    EXPECT_THROW(ReadEmfTransform(r[6]), ReadError);
-    EXPECT_THROW(ReadEmfBoxPoints(r[7]), ReadError);
-    EXPECT_THROW(ReadEmfBoxPoints(r[8]), ReadError);
-    EXPECT_THROW(ReadEmfAngleArc(r[9]), ReadError);
-    EXPECT_THROW(ReadEmfPixel(r[10]), ReadError);
+    EXPECT_THROW(EmfU32Param(r[1]), EReadError);
+    EXPECT_THROW(EmfPointParam(r[2]), EReadError);
+    EXPECT_THROW(EmfRectParam(r[3]), EReadError);
+    EXPECT_THROW(ReadEmfScale(r[4]), EReadError);
+    EXPECT_THROW(ReadEmfTransform(r[5]), EReadError);
+    EXPECT_THROW(ReadEmfTransform(r[6]), EReadError);
+    EXPECT_THROW(ReadEmfBoxPoints(r[7]), EReadError);
+    EXPECT_THROW(ReadEmfBoxPoints(r[8]), EReadError);
+    EXPECT_THROW(ReadEmfAngleArc(r[9]), EReadError);
+    EXPECT_THROW(ReadEmfPixel(r[10]), EReadError);
 }
 
 TEST(EmfRecords, TransformsAndArcsReadTheirFloats) {

@@ -478,7 +478,7 @@ TEST(TTFDataErrorsGlyf, CutComponentListIsAReadError) {
     try {
         font.WriteSubset(program);
         FAIL() << "no error";
-    } catch (const platform::ReadError& e) {
+    } catch (const platform::EReadError& e) {
         EXPECT_NE(std::string(e.what()).find("table 'glyf'"), std::string::npos) << e.what();
     }
 }

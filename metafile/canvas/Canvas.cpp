@@ -182,7 +182,7 @@ void Canvas::Replay(uint32_t capacity) {
         rec.Offset = at;
         try {
             state_.Play(rec);
-        } catch (const ReadError&) {
+        } catch (const EReadError&) {
         }
         at += size;
     }

@@ -185,7 +185,7 @@ class DeviceContext {
     bool GetTextExtent(std::string_view text, int32_t& width) const;
 
     // Replays one metafile record's effect on the state. false for records that change
-    // nothing here and for refused values; ReadError when the record is damaged.
+    // nothing here and for refused values; EReadError when the record is damaged.
     bool Play(const EmfRecord& rec);
 
   private:

@@ -161,17 +161,17 @@ EmfFile EmfFile::FromMemory(std::vector<uint8_t> bytes, const std::string& name)
 
 EmfFile EmfFile::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw EmfError(path + ": cannot open the file");
+    if (!in) throw EMetafileError(path + ": cannot open the file");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    if (in.bad()) throw EmfError(path + ": cannot read the file");
+    if (in.bad()) throw EMetafileError(path + ": cannot read the file");
     return FromMemory(std::move(bytes), path);
 }
 
 void EmfFile::Parse() {
     const LEReader r(bytes_);
     auto refuse = [this](const std::string& why) {
-        throw EmfError(name_ + ": not an enhanced metafile (" + why + ")");
+        throw EMetafileError(name_ + ": not an enhanced metafile (" + why + ")");
     };
     if (bytes_.size() < kHeaderSize) refuse("shorter than a header record");
     if (r.U32At(0) != EMR_HEADER) refuse("first record is not a header");

@@ -1,9 +1,9 @@
 // Reading enhanced metafiles (.emf): the header record, the records in file order, and
 // typed views of the record families the metafile converter replays. A metafile is
 // outside data: every size, count and offset is checked against the bytes present before
-// use, through LEReader. A file that is not a metafile at all is refused with EmfError;
+// use, through LEReader. A file that is not a metafile at all is refused with EMetafileError;
 // a damaged record inside one ends the walk there (its size cannot be trusted to find
-// the next one), and a damaged field makes its typed view throw ReadError, which the
+// the next one), and a damaged field makes its typed view throw EReadError, which the
 // converter discards for that one record.
 #pragma once
 
@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "platform/BinaryReader.h"
+#include "platform/Errors.h"
 
 namespace platform {
 
-class EmfError : public std::runtime_error {
+class EMetafileError : public EVellaryError {
   public:
-    using std::runtime_error::runtime_error;
+    using EVellaryError::EVellaryError;
 };
 
 // Record types of the enhanced-metafile format.
@@ -202,10 +203,10 @@ struct EmfRecord {
 
 class EmfFile {
   public:
-    // The bytes of a metafile in memory; `name` is used in messages. Throws EmfError when
+    // The bytes of a metafile in memory; `name` is used in messages. Throws EMetafileError when
     // the data does not start with a sound header record.
     static EmfFile FromMemory(std::vector<uint8_t> bytes, const std::string& name = "memory block");
-    // Throws EmfError naming the file when it cannot be read or is not a metafile.
+    // Throws EMetafileError naming the file when it cannot be read or is not a metafile.
     static EmfFile Load(const std::string& path);
 
     EmfFile(EmfFile&&) = default;

@@ -6,8 +6,9 @@ namespace {
 
 void NeedSize(const EmfRecord& rec, uint32_t fixed) {
     if (rec.Size() < fixed)
-        throw ReadError(EmfRecordName(rec.iType) + " of " + std::to_string(rec.Size()) +
-                        " bytes is shorter than its " + std::to_string(fixed) + "-byte fixed part");
+        throw EReadError(EmfRecordName(rec.iType) + " of " + std::to_string(rec.Size()) +
+                         " bytes is shorter than its " + std::to_string(fixed) +
+                         "-byte fixed part");
 }
 
 // `count` items of `itemSize` bytes from `off` must lie inside the record; the product is
@@ -15,9 +16,9 @@ void NeedSize(const EmfRecord& rec, uint32_t fixed) {
 void NeedArray(const EmfRecord& rec, uint64_t off, uint64_t count, uint64_t itemSize,
                const char* what) {
     if (off > rec.Size() || count * itemSize > rec.Size() - off)
-        throw ReadError(EmfRecordName(rec.iType) + ": " + std::to_string(count) + " " + what +
-                        " at " + std::to_string(off) + " do not fit in the record of " +
-                        std::to_string(rec.Size()) + " bytes");
+        throw EReadError(EmfRecordName(rec.iType) + ": " + std::to_string(count) + " " + what +
+                         " at " + std::to_string(off) + " do not fit in the record of " +
+                         std::to_string(rec.Size()) + " bytes");
 }
 
 RectL RectAt(const LEReader& r, size_t off) {
@@ -105,7 +106,7 @@ EmfPoly ReadEmfPoly(const EmfRecord& rec) {
 
 EmfPolyPoly ReadEmfPolyPoly(const EmfRecord& rec) {
     if (!IsPolyPoly(rec.iType))
-        throw ReadError(EmfRecordName(rec.iType) + " is not a poly-poly record");
+        throw EReadError(EmfRecordName(rec.iType) + " is not a poly-poly record");
     NeedSize(rec, 32);
     const LEReader r = rec.Reader();
     EmfPolyPoly pp;
@@ -120,8 +121,8 @@ EmfPolyPoly ReadEmfPolyPoly(const EmfRecord& rec) {
         total += pp.counts[i];
     }
     if (total > cptl)
-        throw ReadError(EmfRecordName(rec.iType) + ": the polygons claim " + std::to_string(total) +
-                        " points of " + std::to_string(cptl));
+        throw EReadError(EmfRecordName(rec.iType) + ": the polygons claim " +
+                         std::to_string(total) + " points of " + std::to_string(cptl));
     pp.points = ReadPoints(rec, 32 + 4 * uint64_t(nPolys), cptl, IsEmfPoly16(rec.iType));
     return pp;
 }
@@ -211,7 +212,7 @@ std::optional<EmfDib> ReadEmfDib(const EmfRecord& rec) {
     const Layout* layout = nullptr;
     for (const Layout& l : kLayouts)
         if (l.iType == rec.iType) layout = &l;
-    if (!layout) throw ReadError(EmfRecordName(rec.iType) + " carries no bitmap");
+    if (!layout) throw EReadError(EmfRecordName(rec.iType) + " carries no bitmap");
     const size_t at = layout->at, fixed = layout->fixed;
     NeedSize(rec, static_cast<uint32_t>(fixed));
     const LEReader r = rec.Reader();
@@ -235,8 +236,8 @@ std::optional<EmfDib> ReadEmfDib(const EmfRecord& rec) {
         dib.biBitCount = h.U16At(14);
         dib.biCompression = h.U32At(16);
     } else {
-        throw ReadError(EmfRecordName(rec.iType) + ": bitmap header size " +
-                        std::to_string(dib.biSize) + " is damaged");
+        throw EReadError(EmfRecordName(rec.iType) + ": bitmap header size " +
+                         std::to_string(dib.biSize) + " is damaged");
     }
     // BI_RGB and BI_BITFIELDS have scan lines of a known length, padded to 32 bits.
     if ((dib.biCompression == 0 || dib.biCompression == 3) && dib.biWidth > 0 &&
@@ -333,20 +334,21 @@ std::optional<EmfRegion> ReadEmfRegion(const EmfRecord& rec) {
             dataAt = 28;
             break;
         default:
-            throw ReadError(EmfRecordName(rec.iType) + " carries no region");
+            throw EReadError(EmfRecordName(rec.iType) + " carries no region");
     }
     NeedSize(rec, static_cast<uint32_t>(dataAt));
     const LEReader r = rec.Reader();
     const uint32_t cbRgnData = r.U32At(sizeAt);
     if (cbRgnData == 0) return std::nullopt;
     NeedArray(rec, dataAt, cbRgnData, 1, "bytes of region data");
-    if (cbRgnData < 32) throw ReadError(EmfRecordName(rec.iType) + ": region header cut short");
+    if (cbRgnData < 32) throw EReadError(EmfRecordName(rec.iType) + ": region header cut short");
     EmfRegion rgn;
     const uint32_t nCount = r.U32At(dataAt + 8);
     rgn.rclBounds = RectAt(r, dataAt + 16);
     if (uint64_t(nCount) * 16 > cbRgnData - 32)
-        throw ReadError(EmfRecordName(rec.iType) + ": " + std::to_string(nCount) +
-                        " region rectangles do not fit in " + std::to_string(cbRgnData) + " bytes");
+        throw EReadError(EmfRecordName(rec.iType) + ": " + std::to_string(nCount) +
+                         " region rectangles do not fit in " + std::to_string(cbRgnData) +
+                         " bytes");
     rgn.rects.resize(nCount);
     for (uint32_t i = 0; i < nCount; ++i) rgn.rects[i] = RectAt(r, dataAt + 32 + 16 * size_t(i));
     return rgn;

@@ -1,5 +1,5 @@
 // Typed views of metafile records: each reads one record family through LEReader and
-// throws ReadError when the record is too short for its fixed part, or a count, offset
+// throws EReadError when the record is too short for its fixed part, or a count, offset
 // or size inside it points beyond the record. Offsets are the format's, counted from the
 // start of the record.
 #pragma once

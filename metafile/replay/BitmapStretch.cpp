@@ -79,8 +79,8 @@ std::vector<uint8_t> RecordInfo(std::span<const uint8_t> bmi, uint32_t usage) {
     const LEReader h(bmi);
     const uint32_t headerSize = h.U32At(0);
     if (headerSize != kCoreHeaderSize && (headerSize < kInfoHeaderSize || headerSize > bmi.size()))
-        throw ImageError("Bitmap header of " + std::to_string(headerSize) +
-                         " bytes is not a BITMAPINFOHEADER");
+        throw EImageError("Bitmap header of " + std::to_string(headerSize) +
+                          " bytes is not a BITMAPINFOHEADER");
     const bool core = headerSize == kCoreHeaderSize;
     const uint32_t depth = core ? h.U16At(10) : h.U16At(14);
     std::vector<uint8_t> out(bmi.begin(), bmi.end());
@@ -97,8 +97,8 @@ std::vector<uint8_t> RecordInfo(std::span<const uint8_t> bmi, uint32_t usage) {
     }
     if (!indexes) return out;
     if (count > present)
-        throw ImageError("Bitmap palette index table of " + std::to_string(count) +
-                         " entries is cut short");
+        throw EImageError("Bitmap palette index table of " + std::to_string(count) +
+                          " entries is cut short");
     out.resize(headerSize);
     for (size_t i = 0; i < count; ++i) {
         const uint16_t index = h.U16At(headerSize + 2 * i);
@@ -183,8 +183,8 @@ void SetDibBitsInto(Bitmap& dest, std::span<const uint8_t> bmi, std::span<const 
                     uint32_t usage) {
     if (scanLines == 0) return;
     if (scanLines > static_cast<uint32_t>(Bitmap::kMaxSide))
-        throw ImageError("Bitmap band of " + std::to_string(scanLines) +
-                         " scan lines is too large");
+        throw EImageError("Bitmap band of " + std::to_string(scanLines) +
+                          " scan lines is too large");
     std::vector<uint8_t> band = RecordInfo(bmi, usage);
     const bool topDown = TopDownDib(band);
     Bitmap source;
@@ -198,7 +198,7 @@ void SetDibBitsInto(Bitmap& dest, std::span<const uint8_t> bmi, std::span<const 
         // The bits hold the band only: decode them as a DIB of the band's height.
         const LEReader h(band);
         if (h.U32At(0) == kCoreHeaderSize) {
-            if (band.size() < 8) throw ImageError("Bitmap header is cut short");
+            if (band.size() < 8) throw EImageError("Bitmap header is cut short");
             band[6] = static_cast<uint8_t>(lines), band[7] = static_cast<uint8_t>(lines >> 8);
         } else {
             const uint32_t v = topDown ? 0u - lines : lines;
@@ -225,7 +225,7 @@ void SetDibBitsInto(Bitmap& dest, std::span<const uint8_t> bmi, std::span<const 
 
 void AlphaBlendInto(Bitmap& dest, const Bitmap& source, uint32_t blendFunction) {
     if (dest.BitsPerPixel() < 24)
-        throw ImageError("Alpha blending needs a destination of 24 or 32 bits per pixel");
+        throw EImageError("Alpha blending needs a destination of 24 or 32 bits per pixel");
     const uint32_t constant = (blendFunction >> 16) & 0xFF;
     const bool perPixel = ((blendFunction >> 24) & AC_SRC_ALPHA) && source.BitsPerPixel() == 32;
     const int32_t w = std::min(dest.Width(), source.Width());

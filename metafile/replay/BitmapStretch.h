@@ -14,7 +14,7 @@
 // the pattern (the brush, white on a fresh context), the source and the destination, and
 // every one of the 256 is evaluated bit by bit on the colour's channels (on the single
 // bit of a monochrome destination). A colour becomes one bit by its brightness: white for
-// half the range and more. Raises ImageError for bits that are not a readable DIB and for
+// half the range and more. Raises EImageError for bits that are not a readable DIB and for
 // sizes beyond Bitmap's limits.
 #pragma once
 

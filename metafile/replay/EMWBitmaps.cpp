@@ -72,7 +72,7 @@ std::optional<EmfDib> SourceDib(const EmfRecord& rec) {
 }
 
 int32_t Magnitude(int32_t v) {
-    if (v == INT32_MIN) throw EmfError("a bitmap size of -2^31 pixels");
+    if (v == INT32_MIN) throw EMetafileError("a bitmap size of -2^31 pixels");
     return std::abs(v);
 }
 
@@ -127,8 +127,8 @@ bool TEMWParser::HandleBitmap(const EmfRecord& rec) {
             default:
                 return false;
         }
-    } catch (const ImageError& e) {
-        throw EmfError(EmfRecordName(rec.iType) + ": " + e.what());
+    } catch (const EImageError& e) {
+        throw EMetafileError(EmfRecordName(rec.iType) + ": " + e.what());
     }
 }
 

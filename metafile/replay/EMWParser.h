@@ -53,7 +53,7 @@ class TEMWParser {
     TEMWParser(const TEMWParser&) = delete;
     TEMWParser& operator=(const TEMWParser&) = delete;
 
-    // The metafile to convert. The bytes form throws platform::EmfError when they are not
+    // The metafile to convert. The bytes form throws platform::EMetafileError when they are not
     // a metafile.
     void SetMetafile(const platform::EmfFile& file);
     void SetMetafile(std::vector<uint8_t> bytes);
@@ -278,7 +278,7 @@ class TEMWParser {
 };
 
 // Replays the metafile's bytes into the page's content as TEMWParser does for a closing
-// canvas: nothing for an empty picture. Throws platform::EmfError when the bytes are not a
+// canvas: nothing for an empty picture. Throws platform::EMetafileError when the bytes are not a
 // metafile; returns what was not replayed.
 TEMWStats ReplayMetafile(TPDFPage& page, const std::vector<uint8_t>& emfBytes,
                          const TEMWSettings& settings = {});

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Errors.h"
+
 namespace {
 
 // A code of the T.4 tables: its bit length, and its value with the leading zeros implied.
@@ -221,8 +223,8 @@ void TCCITTCompression::CodeRow2D(std::span<const uint8_t> row,
 }
 
 void TCCITTCompression::Compress(const TCCITTBitmap& bitmap) {
-    if (!Output) throw std::runtime_error("Not set output stream.");
-    if (bitmap.BitsPerPixel != 1) throw std::runtime_error("Not b/w image.");
+    if (!Output) throw EVellaryError("Not set output stream.");
+    if (bitmap.BitsPerPixel != 1) throw EVellaryError("Not b/w image.");
     if (Mode != cmGroup3OneD && Mode != cmGroup3TwoD && Mode != cmGroup4)
         throw std::invalid_argument("Unknown CCITT mode " + std::to_string(int(Mode)));
     if (bitmap.Width < 0 || bitmap.Height < 0)

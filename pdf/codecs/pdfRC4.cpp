@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Errors.h"
+
 TRC4::TRC4(const void* key, size_t keyLength) {
-    if (keyLength < 1 || keyLength > 256) throw std::runtime_error("RC4: Invalid key length");
+    if (keyLength < 1 || keyLength > 256) throw EVellaryError("RC4: Invalid key length");
     const auto* k = static_cast<const uint8_t*>(key);
     for (size_t n = 0; n < 256; ++n) state_[n] = static_cast<uint8_t>(n);
     uint8_t j = 0;

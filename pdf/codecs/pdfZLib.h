@@ -9,11 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Errors.h"
+
 enum class TCompressionLevel : uint8_t { clNone, clFastest, clDefault, clMax };
 
-class ECompressionError : public std::runtime_error {
+class ECompressionError : public EVellaryError {
   public:
-    using std::runtime_error::runtime_error;
+    using EVellaryError::EVellaryError;
 };
 
 class TCompressionStream {

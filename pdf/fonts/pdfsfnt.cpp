@@ -12,14 +12,14 @@ constexpr const char* kFormatError = "Incorrect or unknown font format";
 }
 
 std::vector<uint8_t> FixedPart(const std::vector<uint8_t>& table, size_t size) {
-    if (table.size() < size) throw std::runtime_error(kFormatError);
+    if (table.size() < size) throw EVellaryError(kFormatError);
     return std::vector<uint8_t>(table.begin(), table.begin() + size);
 }
 
 std::vector<GlyphRecord> CutGlyphs(std::span<const uint8_t> loca, bool longLoca, uint16_t numGlyphs,
                                    size_t glyfSize) {
     const size_t entrySize = longLoca ? 4 : 2;
-    if (loca.size() / entrySize < size_t(numGlyphs) + 1) throw std::runtime_error(kFormatError);
+    if (loca.size() / entrySize < size_t(numGlyphs) + 1) throw EVellaryError(kFormatError);
     platform::BEReader r(loca);
     auto entry = [&](size_t j) -> size_t {
         return longLoca ? size_t(r.U32At(4 * j)) : size_t(r.U16At(2 * j)) * 2;

@@ -29,9 +29,9 @@ template <typename F>
 void ParseTable(const std::string& fontName, uint32_t tag, F&& parse) {
     try {
         parse();
-    } catch (const platform::ReadError& e) {
-        throw platform::ReadError("font '" + fontName + "', table '" + platform::SfntTagText(tag) +
-                                  "': " + e.what());
+    } catch (const platform::EReadError& e) {
+        throw platform::EReadError("font '" + fontName + "', table '" + platform::SfntTagText(tag) +
+                                   "': " + e.what());
     }
 }
 
@@ -52,7 +52,7 @@ bool IsComposite(std::span<const uint8_t> glyf, const GlyphRecord& g);
 
 // Calls visit(offset of the component's glyph index inside the outline, glyph index) for
 // every component of a composite outline. A list that runs past the outline raises
-// platform::ReadError.
+// platform::EReadError.
 void ForEachComponent(std::span<const uint8_t> outline,
                       const std::function<void(size_t, uint16_t)>& visit);
 

@@ -145,7 +145,7 @@ void TAnsiFontSubset::SelectGlyphs(const std::vector<uint16_t>& codes) {
         for (size_t i = 0; i < Glyphs.size(); ++i) {
             if (!Glyphs[i].Used) Glyphs[i].Length = 0;
             if (Glyphs[i].Length == 0) continue;
-            if (next > 0xFFFF) throw std::runtime_error(kFormatError);
+            if (next > 0xFFFF) throw EVellaryError(kFormatError);
             NewIds[i] = uint16_t(next++);
         }
         GlyphCount = int(next - 3);
@@ -300,7 +300,7 @@ void TAnsiFontSubset::Write(std::string& Stream) {
     for (const GlyphEntry& e : list) {
         glyf += Outlines[e.OldGlyph - 1u];
         if (glyf.size() % 2) glyf.push_back('\0');
-        if (glyf.size() / 2 > 0xFFFF) throw std::runtime_error(kFormatError);
+        if (glyf.size() / 2 > 0xFFFF) throw EVellaryError(kFormatError);
         platform::PutU16BE(loca, uint16_t(glyf.size() / 2));
     }
 

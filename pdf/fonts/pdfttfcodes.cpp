@@ -30,7 +30,7 @@ TFontTableSource SystemFontTables(const std::string& FontName, uint8_t FontStyle
 
 std::vector<uint8_t> ReadFontTable(const TFontTableSource& Source, uint32_t Tag) {
     std::vector<uint8_t> data;
-    if (!Source || !Source(Tag, data)) throw std::runtime_error(kNoData);
+    if (!Source || !Source(Tag, data)) throw EVellaryError(kNoData);
     return data;
 }
 
@@ -55,17 +55,17 @@ void TCMap4::Load(const std::vector<uint8_t>& cmap, const char* offsetError) {
     }
     // Without a Windows Unicode or symbol subtable there is nothing we can map codes with;
     // reading whatever sits at offset 0 would only give garbage glyph ids.
-    if (!found) throw std::runtime_error(kFormatError);
-    if (!r.Seek(Offset)) throw std::runtime_error(offsetError);
-    if (r.U16At(Offset) != 4) throw std::runtime_error(kFormatError);
+    if (!found) throw EVellaryError(kFormatError);
+    if (!r.Seek(Offset)) throw EVellaryError(offsetError);
+    if (r.U16At(Offset) != 4) throw EVellaryError(kFormatError);
     // A whole header without segments is no map at all.
-    if (r.Remaining() >= 14 && r.U16At(Offset + 6) / 2 == 0) throw std::runtime_error(kFormatError);
+    if (r.Remaining() >= 14 && r.U16At(Offset + 6) / 2 == 0) throw EVellaryError(kFormatError);
     Sub = platform::SfntCmap4::Read(r);
 
     uint64_t mapped = 0;
     for (size_t i = 0; i < SegCount(); ++i)
         if (StartCode(i) <= EndCode(i)) mapped += EndCode(i) - StartCode(i) + 1;
-    if (mapped > kMaxMappedCodes) throw std::runtime_error(kFormatError);
+    if (mapped > kMaxMappedCodes) throw EVellaryError(kFormatError);
 }
 
 uint16_t TCMap4::FindGlyph(uint16_t code) const {
@@ -119,7 +119,7 @@ void TTTFData::Loading() {
     MaxpData = sfnt::FixedPart(maxp, MaxpTable::Size);
     HeadData = sfnt::FixedPart(head, HeadTable::Size);
     HheaData = sfnt::FixedPart(hhea, HheaTable::Size);
-    if (!platform::UsableUnitsPerEm(UnitsPerEm())) throw std::runtime_error(kFormatError);
+    if (!platform::UsableUnitsPerEm(UnitsPerEm())) throw EVellaryError(kFormatError);
 
     // The last segment is the 0xFFFF terminator.
     const platform::SfntCmap4& s = Cmap_.Sub;
@@ -133,7 +133,7 @@ void TTTFData::Loading() {
             CodeMap_.push_back({uint16_t(c), g, WidthOf(g), false});
         }
     // Entry 0 stands in for unmapped codes and entries 1 and 2 pad a nearly unused font.
-    if (CodeMap_.size() < 3) throw std::runtime_error(kFormatError);
+    if (CodeMap_.size() < 3) throw EVellaryError(kFormatError);
     // Characters beyond the Basic Multilingual Plane are only in the full Unicode map.
     Cmap12_ = platform::SfntCmap12::Find(CmapData, 3, 10);
 }
@@ -287,7 +287,7 @@ void TTTFData::WriteSubset(std::string& Stream) {
         if (longLoca) {
             platform::PutU32BE(newLoca, uint32_t(offset));
         } else {
-            if (offset / 2 > 0xFFFF) throw std::runtime_error(kFormatError);
+            if (offset / 2 > 0xFFFF) throw EVellaryError(kFormatError);
             platform::PutU16BE(newLoca, uint16_t(offset / 2));
         }
     };
