@@ -21,6 +21,8 @@ function(folimer_runtime_files target)
     COMMENT "Putting setting/, fonts/ and data/fontsubst.conf beside ${target}"
     VERBATIM)
   add_custom_target(${target}_runtime_files ALL DEPENDS ${stamp})
+  # Building the program alone (as `bash run.sh` does) still gives it what it reads.
+  add_dependencies(${target} ${target}_runtime_files)
 
   get_property(installed GLOBAL PROPERTY FOLIMER_RUNTIME_FILES_INSTALLED)
   if(NOT installed)
