@@ -77,8 +77,6 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
             }
         }
     });
-    if (std::string w = FontWarning(Settings.FontName); result.Ok && !w.empty())
-        result.Warnings.push_back(w);
     result.Encoding = guess;
     return result;
 }

@@ -1,6 +1,7 @@
 #include "ConvertDocument.h"
 
 #include <exception>
+#include <map>
 #include <optional>
 
 #include "BookCover.h"
@@ -8,12 +9,15 @@
 #include "pdf/PDF.h"
 #include "platform/CodePages.h"
 #include "platform/Fonts.h"
+#include "platform/Text.h"
 
 TConvertOutcome WriteDocument(const TConvertSettings& Settings,
                               const std::function<void(TPDFDocument&)>& Draw) {
     TPDFDocument doc;
     std::string failure;
     int pages = 0;
+    std::map<char32_t, size_t> missing;
+    std::vector<std::string> faces;
     try {
         doc.SetFileName(Settings.OutputFile);
         doc.DocumentInfo().Title = Settings.Title;
@@ -37,6 +41,8 @@ TConvertOutcome WriteDocument(const TConvertSettings& Settings,
         }
         Draw(doc);
         pages = doc.Pages().Count();
+        missing = doc.Fonts().MissingCharacters();
+        faces = doc.Fonts().UsedFaces();
         doc.EndDoc();
     } catch (const std::exception& e) {
         failure = e.what();
@@ -58,18 +64,46 @@ TConvertOutcome WriteDocument(const TConvertSettings& Settings,
     result.Ok = true;
     result.File = Settings.InputFile;
     result.Pages = pages;
+    if (std::string w = FontWarning(Settings.FontName, faces); !w.empty())
+        result.Warnings.push_back(std::move(w));
+    if (std::string w = MissingCharactersWarning(missing); !w.empty())
+        result.Warnings.push_back(std::move(w));
     return result;
 }
 
-std::string FontWarning(const std::string& FontName) {
+std::string FontWarning(const std::string& FontName, const std::vector<std::string>& UsedFaces) {
     std::string name = FontName;
     uint8_t style = 0;
     if (platform::FindSystemFont(name, style)) return {};
-    // The registry shows Latin text of an unknown face in Helvetica and the rest in the
-    // stand-in face.
-    const std::string standIn = platform::StandInFace(0);
-    return "The font \"" + FontName + "\" is not installed: Helvetica shows Latin text and \"" +
-           (standIn.empty() ? std::string("no TrueType face") : standIn) + "\" the rest";
+    std::string list;
+    for (size_t i = 0; i < UsedFaces.size(); ++i) {
+        if (i > 0) list += i + 1 == UsedFaces.size() ? " and " : ", ";
+        list += "\"" + UsedFaces[i] + "\"";
+    }
+    return "The font \"" + FontName + "\" is not installed: the pages show " +
+           (list.empty() ? std::string("no text") : list) + " instead";
+}
+
+std::string MissingCharactersWarning(const std::map<char32_t, size_t>& Missing) {
+    if (Missing.empty()) return {};
+    // Enough of them to find them in the book; a book in a script no face has would
+    // otherwise fill the screen.
+    constexpr size_t kListed = 40;
+    size_t total = 0, shown = 0;
+    std::string listed;
+    for (const auto& [c, uses] : Missing) {
+        total += uses;
+        if (shown++ < kListed) {
+            listed += listed.empty() ? "" : " ";
+            platform::AppendUtf8(listed, c);
+        }
+    }
+    if (Missing.size() > kListed) listed += " ...";
+    return std::to_string(total) + (total == 1 ? " character" : " characters") + " (" +
+           std::to_string(Missing.size()) +
+           " different) that no installed face has are shown as boxes and copy out as "
+           "themselves: " +
+           listed;
 }
 
 namespace {

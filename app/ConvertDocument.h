@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ConvertSettings.h"
 
@@ -15,13 +17,17 @@ class TPDFPage;
 // protected as the settings say), begins it, puts the cover picture on a first page of its
 // own (PageHeight x PageWidth), lets Draw fill the pages and ends it. Whatever fails after
 // the document was begun aborts it, which leaves OutputFile as it was, and comes back as
-// the failed outcome.
+// the failed outcome. A book that converted carries the warnings below.
 TConvertOutcome WriteDocument(const TConvertSettings& Settings,
                               const std::function<void(TPDFDocument&)>& Draw);
 
 // "" when the face is installed (or named by the substitutes table); else one line that
-// names it and the faces the pages show instead.
-std::string FontWarning(const std::string& FontName);
+// names it and the faces the pages used instead.
+std::string FontWarning(const std::string& FontName, const std::vector<std::string>& UsedFaces);
+
+// "" when every character had a face; else one line with how many characters were shown
+// as stand-in boxes and which.
+std::string MissingCharactersWarning(const std::map<char32_t, size_t>& Missing);
 
 class TAnsiByteCounts;
 

@@ -193,8 +193,6 @@ TConvertOutcome ConvertRunEn(const TConvertSettings& Settings, TProgress* Progre
                           Settings.FontSize, Settings.LineSpacing, Settings.FontName, Progress,
                           Settings.Bookmarks);
     TConvertOutcome result = WriteDocument(Settings, [&](TPDFDocument& doc) { layout.Run(doc); });
-    if (std::string w = FontWarning(Settings.FontName); result.Ok && !w.empty())
-        result.Warnings.push_back(w);
     result.Encoding = guess;
     return result;
 }

@@ -153,6 +153,24 @@ TPDFFont* TPDFFonts::FallbackFor(TPDFFont* font, char32_t c, TFontStyles style) 
     return found;
 }
 
+std::map<char32_t, size_t> TPDFFonts::MissingCharacters() const {
+    std::map<char32_t, size_t> missing;
+    for (const auto& f : List)
+        if (f->UnicodeData)
+            for (const auto& [c, standIn] : f->UnicodeData->StandIns()) missing[c] += standIn.Uses;
+    return missing;
+}
+
+std::vector<std::string> TPDFFonts::UsedFaces() const {
+    std::vector<std::string> faces;
+    for (const auto& f : List) {
+        if (!f->Used) continue;
+        const std::string name = f->Standard ? StandardFontNames[f->StandardIndex] : f->FaceName;
+        if (std::find(faces.begin(), faces.end(), name) == faces.end()) faces.push_back(name);
+    }
+    return faces;
+}
+
 TPDFFont* TPDFFonts::GatherMetrics(std::unique_ptr<TPDFFont> font) {
     platform::TextMetrics tm;
     platform::OutlineMetrics om;

@@ -77,6 +77,11 @@ class TPDFFonts {
     // null when `font` has the character or no face has it. c is a whole character (a
     // surrogate pair combined); a lone surrogate has no face.
     TPDFFont* FallbackFor(TPDFFont* font, char32_t c, TFontStyles style);
+    // The characters no face had, which pages showed as stand-in boxes, with how often
+    // each was shown.
+    std::map<char32_t, size_t> MissingCharacters() const;
+    // The faces pages used so far, in the order they were first asked for, each once.
+    std::vector<std::string> UsedFaces() const;
 
     TPDFDocument* Document;
     std::vector<std::unique_ptr<TPDFFont>> List;

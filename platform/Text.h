@@ -16,6 +16,23 @@ constexpr bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // The character of a high and a low surrogate.
+// Characters that leave no ink of their own: the space separators and the code points
+// Unicode makes default-ignorable (joiners, variation selectors, direction marks, the byte
+// order mark, soft hyphen, tags). A face that lacks one needs no stand-in glyph for it.
+constexpr bool LeavesNoInk(char32_t c) {
+    constexpr char32_t ranges[][2] = {
+        {0x0020, 0x0020},   {0x00A0, 0x00A0}, {0x00AD, 0x00AD},   {0x034F, 0x034F},
+        {0x061C, 0x061C},   {0x115F, 0x1160}, {0x1680, 0x1680},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x2000, 0x200F}, {0x202A, 0x202F},   {0x205F, 0x206F},
+        {0x3000, 0x3000},   {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE0FFF},
+    };
+    for (const auto& r : ranges)
+        if (c >= r[0] && c <= r[1]) return true;
+    return false;
+}
+
 constexpr char32_t CombineSurrogates(char32_t high, char32_t low) {
     return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }

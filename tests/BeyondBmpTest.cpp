@@ -107,8 +107,9 @@ TEST(TTFDataBeyondBmp, GlyphWidthProgramAndToUnicodeOfASupplementaryCharacter) {
               int(std::trunc(face.Glyphs[grin].Advance / (font.UnitsPerEm() / 1000.0))));
     EXPECT_EQ(font.UseCodePoint(0x1F600), grin);
     font.UseCodePoint(U'A');
-    // A character no map holds is shown as entry 0, as an unmapped code of the BMP is.
-    EXPECT_EQ(font.UseCodePoint(0x20000), font.CodeMap()[0].Glyph);
+    // A character that leaves no ink and no map holds is shown as entry 0, as an unmapped
+    // code of the BMP is (those that leave ink get stand-ins: StandInGlyphTest.cpp).
+    EXPECT_EQ(font.UseCodePoint(0xE0101), font.CodeMap()[0].Glyph);
 
     std::string program;
     font.WriteSubset(program);

@@ -1,5 +1,5 @@
-// A face that is not installed: the book converts in the stand-in face, and the run says
-// so once, naming both.
+// A face that is not installed: the book converts in the stand-in faces, and the run says
+// so once, naming it and the faces the PDF holds instead.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,11 +31,20 @@ TEST(FontWarning, AFaceThatIsNotInstalledIsNamedOnceWithTheFaceUsed) {
         const auto r = testutil::Run(args);
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(Count(r.err, "\"Liberaton Sans\" is not installed"), 1u) << r.err;
-        EXPECT_NE(r.err.find("\"Liberation Sans\""), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("not installed"), std::string::npos) << r.out;
+        // The warning names every face the PDF holds, and only those.
         const std::string fonts =
             testutil::Run({"pdffonts", (dir / "chinese-sample.txt.pdf").string()}).out;
         EXPECT_NE(fonts.find("Helvetica"), std::string::npos) << fonts;
+        size_t named = 0;
+        for (const char* face : {"Helvetica", "AR PL UMing TW", "AR PL UMing CN", "Liberation Sans",
+                                 "WenQuanYi Micro Hei", "DejaVu Sans"}) {
+            const bool held = fonts.find(std::string(face) + " ") != std::string::npos;
+            const bool told = r.err.find("\"" + std::string(face) + "\"") != std::string::npos;
+            EXPECT_EQ(held, told) << face << "\n" << fonts << r.err;
+            named += told;
+        }
+        EXPECT_GE(named, 2u) << r.err;
     }
     // Installed faces, and names the substitutes table knows, say nothing.
     for (const char* face : {"DejaVu Sans", "Arial", "宋体"}) {

@@ -16,6 +16,26 @@ namespace {
 constexpr const char* kNoData = "Cannot recieve data from font";
 constexpr const char* kFormatError = "Incorrect or unknown font format";
 
+// Adds count glyph slots after the face's glyphs: maxp counts them, and hmtx gives each
+// the left side bearing of .notdef (the advance is the last full metric's, as for every
+// glyph after numberOfHMetrics).
+void AddGlyphSlots(std::vector<uint8_t>& maxp, std::vector<uint8_t>& hmtx, uint16_t hMetrics,
+                   size_t count) {
+    const uint16_t numGlyphs = platform::BEReader(maxp).U16At(platform::MaxpTable::numGlyphs);
+    const size_t metrics = std::min<size_t>(hMetrics, numGlyphs);
+    const size_t size = 4 * metrics + 2 * (numGlyphs - metrics);
+    const int16_t notdefBearing =
+        metrics > 0 && hmtx.size() >= 4 ? platform::BEReader(hmtx).S16At(2) : 0;
+    hmtx.resize(size);
+    for (size_t i = 0; i < count; ++i) {
+        hmtx.push_back(uint8_t(uint16_t(notdefBearing) >> 8));
+        hmtx.push_back(uint8_t(notdefBearing));
+    }
+    const auto total = uint16_t(numGlyphs + count);
+    maxp[platform::MaxpTable::numGlyphs] = uint8_t(total >> 8);
+    maxp[platform::MaxpTable::numGlyphs + 1] = uint8_t(total);
+}
+
 // A cmap whose segments overlap would make the code map quadratic in size; a sound one
 // covers each code at most once.
 constexpr uint64_t kMaxMappedCodes = 2 * 65536;
@@ -228,13 +248,35 @@ bool TTTFData::HasCodePoint(char32_t C) const {
     return SupplementaryEntry(C) != nullptr;
 }
 
+bool TTTFData::CanStandIn(char32_t C) const {
+    if (C < 0x20 || C > 0x10FFFF || platform::IsSurrogate(C) || platform::LeavesNoInk(C))
+        return false;
+    if (StandIns_.count(C)) return true;
+    // Glyph ids are 16 bits wide and 0xFFFF is no glyph.
+    return size_t(NumGlyphs()) + StandIns_.size() < 0xFFFF && !HasCodePoint(C);
+}
+
+TTTFData::TStandIn* TTTFData::StandInFor(char32_t C) {
+    if (!CanStandIn(C)) return nullptr;
+    auto [it, added] = StandIns_.try_emplace(C);
+    if (added) it->second.Glyph = uint16_t(NumGlyphs() + StandIns_.size() - 1);
+    return &it->second;
+}
+
 int TTTFData::CodePointWidth(char32_t C) const {
+    if (!HasCodePoint(C) && CanStandIn(C)) return WidthOf(0);
     if (C <= 0xFFFF) return GetCharWidth(uint16_t(C));
     const TSupplementaryEntry* e = SupplementaryEntry(C);
     return e ? e->Width : CodeMap_[0].Width;
 }
 
 uint16_t TTTFData::UseCodePoint(char32_t C) {
+    if (!HasCodePoint(C)) {
+        if (TStandIn* s = StandInFor(C)) {
+            ++s->Uses;
+            return s->Glyph;
+        }
+    }
     if (C <= 0xFFFF) return UseChar(uint16_t(C));
     if (!SupplementaryEntry(C)) {
         CodeMap_[0].Used = true;
@@ -249,7 +291,7 @@ void TTTFData::WriteSubset(std::string& Stream) {
     size_t used = 0;
     for (const TCodeMapEntry& e : CodeMap_) used += e.Used;
     for (const auto& [c, e] : Supplementary_) used += e.Used;
-    used += IndexedGlyphs_.size();
+    used += IndexedGlyphs_.size() + StandIns_.size();
     if (used < 2) {
         LookupIndex_.clear();  // entry 1 changes its code
         CodeMap_[1].Code = 34;
@@ -279,6 +321,7 @@ void TTTFData::WriteSubset(std::string& Stream) {
             if (e.Used && e.Glyph < glyphs.size()) glyphs[e.Glyph].Used = true;
         for (const auto& [g, e] : IndexedGlyphs_)
             if (g < glyphs.size()) glyphs[g].Used = true;
+        if (!StandIns_.empty() && !glyphs.empty()) glyphs[0].Used = true;
         sfnt::MarkComponents(glyphs, glyf);
     });
 
@@ -300,6 +343,19 @@ void TTTFData::WriteSubset(std::string& Stream) {
         }
         putLoca(newGlyf.size());
     }
+    std::vector<uint8_t> maxp = MaxpData, hmtx = HmtxData;
+    if (!StandIns_.empty()) {
+        // The stand-in slots follow the face's glyphs, each a copy of .notdef.
+        std::string notdef;
+        if (!glyphs.empty() && glyphs[0].Used)
+            notdef = sfnt::AsString(std::span(glyf).subspan(glyphs[0].Offset, glyphs[0].Length));
+        for (size_t i = 0; i < StandIns_.size(); ++i) {
+            newGlyf += notdef;
+            if (!longLoca && newGlyf.size() % 2) newGlyf.push_back('\0');
+            putLoca(newGlyf.size());
+        }
+        AddGlyphSlots(maxp, hmtx, NumberOfHMetrics(), StandIns_.size());
+    }
 
     auto bytes = [](const std::vector<uint8_t>& v) { return sfnt::AsString(v); };
     std::vector<sfnt::Table> tables;
@@ -308,11 +364,11 @@ void TTTFData::WriteSubset(std::string& Stream) {
     tables.push_back({platform::SfntTag("cmap"), bytes(CmapData)});
     // checkSumAdjustment is left as the face has it.
     tables.push_back({platform::SfntTag("head"), bytes(HeadData)});
-    tables.push_back({platform::SfntTag("maxp"), bytes(MaxpData)});
+    tables.push_back({platform::SfntTag("maxp"), bytes(maxp)});
     if (hasCvt) tables.push_back({platform::SfntTag("cvt "), bytes(cvt)});
     if (hasPrep) tables.push_back({platform::SfntTag("prep"), bytes(prep)});
     tables.push_back({platform::SfntTag("glyf"), std::move(newGlyf)});
-    tables.push_back({platform::SfntTag("hmtx"), bytes(HmtxData)});
+    tables.push_back({platform::SfntTag("hmtx"), bytes(hmtx)});
     if (hasFpgm) tables.push_back({platform::SfntTag("fpgm"), bytes(fpgm)});
     sfnt::WriteFont(Stream, tables, true);
 }
@@ -325,6 +381,12 @@ std::string TTTFData::GetWArray() const {
         if (e.Used) w += std::to_string(e.Glyph) + "[" + std::to_string(e.Width) + "]";
     for (const auto& [g, e] : IndexedGlyphs_)
         w += std::to_string(g) + "[" + std::to_string(e.Width) + "]";
+    if (!StandIns_.empty()) {
+        // The slots are consecutive: one range of one width.
+        const uint16_t first = NumGlyphs();
+        w += std::to_string(first) + " " + std::to_string(first + StandIns_.size() - 1) + " " +
+             std::to_string(WidthOf(0));
+    }
     return w + "]";
 }
 
@@ -353,6 +415,12 @@ void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) cons
         gmin = std::min(gmin, g);
         gmax = std::max(gmax, g);
     }
+    // Then the stand-ins, each copying out as the character it stands for.
+    for (const auto& [c, e] : StandIns_) {
+        ++n;
+        gmin = std::min(gmin, e.Glyph);
+        gmax = std::max(gmax, e.Glyph);
+    }
     std::string& s = Stream;
     s += "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << \r";
     s += "/Registry (" + Name + "+0) /Ordering (T42UV) /Supplement 0 >> def\r";
@@ -363,6 +431,7 @@ void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) cons
     size_t next = 0;
     auto supplementary = Supplementary_.begin();
     auto indexed = IndexedGlyphs_.begin();
+    auto standIn = StandIns_.begin();
     auto units = [](char32_t c) {
         std::u16string u;
         platform::AppendUtf16(u, c);
@@ -389,6 +458,10 @@ void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) cons
             if (e.Code == 0) continue;
             ++indexed;
             return "<" + HexWord(e.Glyph) + "> <" + units(e.Code) + ">";
+        }
+        if (standIn != StandIns_.end()) {
+            const auto& [c, e] = *standIn++;
+            return "<" + HexWord(e.Glyph) + "> <" + units(c) + ">";
         }
         return {};
     };

@@ -74,11 +74,21 @@ class TTTFData {
     TGlyphUse UseGlyph(uint16_t Glyph);
 
     // The same for any character: those of the Basic Multilingual Plane go through the
-    // code map above, the others through the face's (3,10) format-12 cmap. A supplementary
-    // character the face lacks is shown as entry 0, as an unmapped code is.
+    // code map above, the others through the face's (3,10) format-12 cmap. A character the
+    // face lacks is shown by a stand-in (below); one that leaves no ink, a lone surrogate,
+    // and any once the glyph slots run out are shown as entry 0, as an unmapped code is.
     bool HasCodePoint(char32_t C) const;
     int CodePointWidth(char32_t C) const;
     uint16_t UseCodePoint(char32_t C);
+
+    // A character the face lacks that a page showed gets a glyph slot of its own after the
+    // face's glyphs, drawn as a copy of .notdef (the face's stand-in box) and as wide, so
+    // that the page shows a box and the text still copies out as the character itself.
+    struct TStandIn {
+        uint16_t Glyph = 0;  // the slot: NumGlyphs() and up, in the order of first use
+        size_t Uses = 0;     // how often pages showed the character
+    };
+    const std::map<char32_t, TStandIn>& StandIns() const { return StandIns_; }
 
     // Appends the font program: every glyph slot of the face, outlines only for the used
     // glyphs and their components.
@@ -123,6 +133,12 @@ class TTTFData {
     };
     mutable std::map<char32_t, TSupplementaryEntry> Supplementary_;
     const TSupplementaryEntry* SupplementaryEntry(char32_t C) const;
+
+    // The stand-in for a character the face lacks, made on first use; null when it gets
+    // none.
+    TStandIn* StandInFor(char32_t C);
+    bool CanStandIn(char32_t C) const;
+    std::map<char32_t, TStandIn> StandIns_;
 
     // Glyphs shown by index that no entry of the code map gives, by glyph; listed after
     // the supplementary characters.
