@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
+
+#include "platform/OutputPath.h"
 
 namespace platform {
 
@@ -75,16 +79,59 @@ void SyncFolderOf(const std::string& target) {
     ::close(fd);
 }
 
+// The process id in a temporary's name "<target>.tmp-<pid>-XXXXXX", or 0 when `name` is
+// not one of the target's temporaries.
+pid_t TemporaryOwner(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return 0;
+    name.remove_prefix(prefix.size());
+    const size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || name.size() - dash - 1 != 6) return 0;
+    pid_t pid = 0;
+    for (const char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9' || pid > 99999999) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
-    std::string pattern = target + ".tmp-XXXXXX";
+void RemoveLeftovers(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path path = target;
+    const std::string prefix = path.filename().string() + ".tmp-";
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t owner = TemporaryOwner(name, prefix);
+        // Only a file whose run has died: a live run's file is never touched, and the
+        // lock tells a reused process id from its owner.
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        const std::string file = (folder / name).string();
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(file.c_str());
+        ::close(fd);
+    }
+}
+
+ReplacingFile::ReplacingFile(const std::string& target) : target_(LinkedName(target)) {
+    const std::string refusal = OutputRefusal(target_);
+    if (!refusal.empty())
+        throw std::runtime_error("Cannot create file \"" + target + "\": it is " + refusal);
+    RemoveLeftovers(target_);
+    std::string pattern = target_ + ".tmp-" + std::to_string(::getpid()) + "-XXXXXX";
     const int fd = CreateInSlot(pattern, slot_);
     if (fd < 0) throw Failure("Cannot create file", target, errno);
     temp_ = pattern;
+    // Held while the file is written: another run's clean-up leaves a locked file alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     // The file keeps the permissions of the one it replaces, or those of a new file.
     struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+    const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
     ::fchmod(fd, mode);
     file_.reset(::fdopen(fd, "wb"));
     if (!file_) {

@@ -11,8 +11,12 @@ namespace platform {
 
 class ReplacingFile {
   public:
-    // Creates "<target>.tmp-XXXXXX" in the target's folder; throws std::runtime_error
-    // naming the target when it cannot.
+    // Creates "<target>.tmp-<pid>-XXXXXX" in the target's folder and locks it while it is
+    // written; a target that is a symbolic link is written at the file the link names,
+    // and the link stays. First removes what killed runs left of the target
+    // (RemoveLeftovers). Throws std::runtime_error naming the target when it cannot, or
+    // when the target is there but is no regular file (a device, a FIFO, a socket, a
+    // folder), which is never replaced.
     explicit ReplacingFile(const std::string& target);
     // Removes the temporary when Commit has not run.
     ~ReplacingFile();
@@ -39,6 +43,11 @@ class ReplacingFile {
     std::unique_ptr<std::FILE, Closer> file_;
     int slot_ = -1;
 };
+
+// Removes the temporaries "<target>.tmp-<pid>-XXXXXX" of runs that died without cleaning
+// up (killed with SIGKILL, or the machine went down): those whose process is gone and
+// that no one holds locked. A live run's temporary is never touched.
+void RemoveLeftovers(const std::string& target);
 
 // Removes every temporary of this process that is not yet committed. Async-signal-safe:
 // a handler of SIGINT or SIGTERM calls it before the process dies.

@@ -18,6 +18,7 @@
 #include "Profiles.h"
 #include "ProtectionOptions.h"
 #include "SettingOptions.h"
+#include "platform/OutputPath.h"
 #include "platform/ReplacingFile.h"
 #include "platform/Text.h"
 #include "platform/WorkerPool.h"
@@ -51,23 +52,6 @@ std::string OutputNameFor(const std::string& outputDir, const std::string& input
     if (outputDir.back() == '/') return outputDir + name;
     return outputDir + "/" + name;
 }
-
-// The outputs of one batch, by the file they reach, so that a second input that would
-// overwrite an earlier one's PDF is refused instead.
-class TBatchOutputs {
-  public:
-    // "" when Output is new to the batch, else the input that writes it already.
-    std::string Claim(const std::string& output, const std::string& input) {
-        std::error_code ec;
-        std::filesystem::path key = std::filesystem::weakly_canonical(output, ec);
-        if (ec) key = std::filesystem::absolute(output).lexically_normal();
-        const auto [at, added] = writers_.emplace(key.string(), input);
-        return added ? "" : at->second;
-    }
-
-  private:
-    std::map<std::string, std::string> writers_;
-};
 
 // Converts one book whose output the batch has claimed; says nothing itself, so that books
 // converted side by side do not mix their lines.
@@ -142,7 +126,16 @@ int main(int argc, char** argv) {
                    "Books converted at once (default: the number of cores); each PDF is the "
                    "same as one converted alone")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber)
+        ->transform(CLI::Validator(
+            [](std::string& v) -> std::string {
+                if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos ||
+                    v.find_first_not_of('0') == std::string::npos)
+                    return "'" + v + "' is not a whole number of 1 or more";
+                // More books at once than an int holds is as many as there are books.
+                if (v.size() - v.find_first_not_of('0') > 9) v = "999999999";
+                return "";
+            },
+            ""))
         ->type_name("N");
     TCliProtection protection;
     protection.AddTo(app);
@@ -196,17 +189,16 @@ int main(int argc, char** argv) {
     // Outputs are claimed in the order given, so which of two clashing books is refused
     // does not depend on which one a job reached first.
     int failed = 0;
-    TBatchOutputs outputs;
+    platform::OutputClaims outputs(settings.Files);
     std::vector<std::string> books;
     for (const std::string& input : settings.Files) {
-        const std::string output = OutputNameFor(convert.OutputDir, input);
-        const std::string earlier = outputs.Claim(output, input);
-        if (earlier.empty()) {
+        std::string why = platform::FolderGivenAsFile(input, "a text file", "books", ".txt");
+        if (why.empty()) why = outputs.Claim(OutputNameFor(convert.OutputDir, input), input);
+        if (why.empty()) {
             books.push_back(input);
             continue;
         }
-        std::fprintf(stderr, "folimer-cli: %s was not converted: its output %s is that of %s\n",
-                     input.c_str(), output.c_str(), earlier.c_str());
+        std::fprintf(stderr, "folimer-cli: %s was not converted: %s\n", input.c_str(), why.c_str());
         ++failed;
     }
     {

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <set>
 #include <sstream>
 #include <utility>
 
 #include "pdf/PDF.h"
 #include "pdf/PDFPageLimits.h"
+#include "platform/OutputPath.h"
 #include "platform/ReplacingFile.h"
 
 namespace metafile {
@@ -72,7 +72,7 @@ std::string Convert(std::vector<TMetafileOutcome>& outcomes, const std::string& 
         int32_t width = 0, height = 0;
         if (!PageSize(header, parser, width, height)) {
             doc.Abort();
-            return outcomes[i].File + " has neither a frame nor bounds to size a page by";
+            return outcomes[i].File + ": it has neither a frame nor bounds to size a page by";
         }
         page.SetWidth(width);
         page.SetHeight(height);
@@ -93,17 +93,20 @@ std::string Convert(std::vector<TMetafileOutcome>& outcomes, const std::string& 
     return "";
 }
 
-// Convert, its refusals turned into the message of every outcome.
-void Guarded(std::vector<TMetafileOutcome>& outcomes, const std::string& output, bool verbose) {
-    std::string message;
+// Convert, its refusals turned into the message of every outcome. `claims` is why the
+// output may not be written, when it may not.
+void Guarded(std::vector<TMetafileOutcome>& outcomes, const std::string& output, bool verbose,
+             const std::string& claims) {
+    std::string message = claims;
     try {
-        message = Convert(outcomes, output, verbose);
+        if (message.empty()) message = Convert(outcomes, output, verbose);
     } catch (const std::exception& e) {
-        // The reader names the file itself; the line that reports it names it once.
         message = e.what();
-        const std::string prefix = outcomes.size() == 1 ? outcomes[0].File + ": " : "";
-        if (!prefix.empty() && message.starts_with(prefix)) message.erase(0, prefix.size());
     }
+    // The reader and the page sizing name the file themselves; the line that reports a
+    // single file names it already, and names it once.
+    const std::string prefix = outcomes.size() == 1 ? outcomes[0].File + ": " : "";
+    if (!prefix.empty() && message.starts_with(prefix)) message.erase(0, prefix.size());
     for (TMetafileOutcome& o : outcomes) {
         o.Ok = message.empty();
         o.Message = message;
@@ -127,26 +130,25 @@ TConvertMetafilesResult ConvertMetafiles(const TConvertMetafilesSettings& settin
         if (settings.OnOutcome) settings.OnOutcome(o);
     };
 
+    platform::OutputClaims claims(settings.Files);
     if (!settings.Output.empty()) {
         for (const std::string& input : settings.Files) {
             TMetafileOutcome& o = result.Files.emplace_back();
             o.File = input;
             o.Output = settings.Output;
         }
-        Guarded(result.Files, settings.Output, settings.Verbose);
+        const std::string refusal =
+            settings.Files.empty() ? "" : claims.Claim(settings.Output, settings.Files[0]);
+        Guarded(result.Files, settings.Output, settings.Verbose, refusal);
         for (const TMetafileOutcome& o : result.Files) told(o);
         return result;
     }
-    std::set<std::string> written;
     for (const std::string& input : settings.Files) {
         std::vector<TMetafileOutcome> one(1);
         one[0].File = input;
         one[0].Output = OutputNameFor(settings.OutputDir, input);
         const std::string& out = one[0].Output;
-        if (!written.insert(std::filesystem::absolute(out).lexically_normal().string()).second)
-            one[0].Message = "its output " + out + " is that of an earlier file";
-        else
-            Guarded(one, out, settings.Verbose);
+        Guarded(one, out, settings.Verbose, claims.Claim(out, input));
         told(one[0]);
         result.Files.push_back(std::move(one[0]));
     }

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/OutputPath.h"
+
 namespace platform {
 
 namespace {
@@ -160,6 +162,9 @@ EmfFile EmfFile::FromMemory(std::vector<uint8_t> bytes, const std::string& name)
 }
 
 EmfFile EmfFile::Load(const std::string& path) {
+    const std::string folder =
+        platform::FolderGivenAsFile(path, "an enhanced metafile", "metafiles", ".emf");
+    if (!folder.empty()) throw EMetafileError(path + ": " + folder);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EMetafileError(path + ": cannot open the file");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
