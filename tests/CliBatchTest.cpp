@@ -88,14 +88,27 @@ TEST(CliBatch, JobsWriteWhatOneJobWritesAndGoOnPastAFailure) {
     }
 }
 
+// --jobs takes a whole number of 1 or more and says so; it used to print a range up to a
+// number of 309 digits. A number larger than an int is as many books as there are.
 TEST(CliBatch, JobsMustBePositive) {
     const auto dir = testutil::TempDir("cli-batch-jobs");
     testutil::WriteFile(dir / "a.txt", "abc");
     testutil::RunOptions options;
     options.workDir = dir;
-    const auto r = testutil::Run({testutil::CliPath().string(), "--jobs", "0", "a.txt"}, options);
-    EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_FALSE(fs::exists(dir / "ebook" / "a.txt.pdf"));
+    for (const char* jobs : {"0", "00", "-1", "1.5", "two", ""}) {
+        SCOPED_TRACE(jobs);
+        const auto r =
+            testutil::Run({testutil::CliPath().string(), "--jobs", jobs, "a.txt"}, options);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_TRUE(r.err.starts_with(std::string("--jobs: '") + jobs +
+                                      "' is not a whole number of 1 or more\n"))
+            << r.err;
+        EXPECT_FALSE(fs::exists(dir / "ebook" / "a.txt.pdf"));
+    }
+    const auto r =
+        testutil::Run({testutil::CliPath().string(), "--jobs", "99999999999", "a.txt"}, options);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir / "ebook" / "a.txt.pdf"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +143,68 @@ TEST_F(CliOutput, ASignalLeavesThePreviousFileAndNoTemporary) {
         EXPECT_EQ(testutil::ReadFile(dir_ / "out/big.txt.pdf"), previous);
         EXPECT_EQ(Temporaries(dir_ / "out"), std::vector<std::string>{});
     }
+}
+
+// Killed with SIGKILL, a run cannot clean up: its temporary stays beside the previous PDF,
+// and the next run of that output removes it. Such files used to pile up for good.
+TEST_F(CliOutput, AKilledRunsTemporaryIsRemovedByTheNextRun) {
+    const std::string previous = PreviousPdf("big.txt");
+    ASSERT_FALSE(previous.empty());
+    testutil::WriteFile(dir_ / "big.txt", BigBook(100000));
+    const Child c = Spawn({cli_.string(), "--output-dir", "out", "big.txt"}, dir_, "killed");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Temporaries(dir_ / "out").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(c.pid, SIGKILL);
+    const int status = Finish(c);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the run was not killed: status " << status << " " << testutil::ReadFile(c.err);
+    const std::vector<std::string> left = Temporaries(dir_ / "out");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind("big.txt.pdf.tmp-" + std::to_string(c.pid) + "-", 0), 0u) << left[0];
+    EXPECT_GT(fs::file_size(dir_ / "out" / left[0]), 0u);
+    EXPECT_EQ(testutil::ReadFile(dir_ / "out/big.txt.pdf"), previous);
+
+    const auto r = Cli({"--output-dir", "out", "big.txt"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Temporaries(dir_ / "out"), std::vector<std::string>{});
+    EXPECT_EQ(testutil::QpdfProblems(dir_ / "out/big.txt.pdf"), "");
+}
+
+// An output that is no regular file or is one of the books, and a folder named as a book,
+// are refused with the reason; the rest of the batch converts and a linked output is
+// written at the file the link names. A FIFO used to be replaced by a regular file, and a
+// book named like another's output was overwritten by it.
+TEST_F(CliOutput, OutputsThatAreNoRegularFileOrABookAreRefused) {
+    for (const char* name : {"piped.txt", "b.txt", "linked.txt"})
+        testutil::WriteFile(dir_ / name, std::string("Book ") + name + "\r\n");
+    testutil::WriteFile(dir_ / "b.txt.pdf", "A book whose name ends in .pdf.\r\n");
+    ASSERT_EQ(::mkfifo((dir_ / "piped.txt.pdf").c_str(), 0644), 0);
+    fs::create_directories(dir_ / "books");
+    fs::create_directories(dir_ / "pdf");
+    testutil::WriteFile(dir_ / "pdf/real.pdf", "old");
+    fs::create_symlink("pdf/real.pdf", dir_ / "linked.txt.pdf");
+
+    const auto r =
+        Cli({"--output-dir", ".", "piped.txt", "b.txt", "books", "b.txt.pdf", "linked.txt"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.err,
+              "folimer-cli: piped.txt was not converted: its output ./piped.txt.pdf is a FIFO "
+              "(named pipe), not a regular file\n"
+              "folimer-cli: b.txt was not converted: its output ./b.txt.pdf is the same file as "
+              "the input b.txt.pdf; the output must be a file other than the inputs\n"
+              "folimer-cli: books was not converted: it is a folder, not a text file; name the "
+              "books in it, e.g. books/*.txt\n"
+              "folimer-cli: 3 of 5 files were not converted\n");
+    EXPECT_EQ(fs::status(dir_ / "piped.txt.pdf").type(), fs::file_type::fifo);
+    EXPECT_EQ(testutil::ReadFile(dir_ / "b.txt.pdf"), "A book whose name ends in .pdf.\r\n");
+    EXPECT_EQ(testutil::NoSpace(testutil::PdfToText(dir_ / "b.txt.pdf.pdf")),
+              "Abookwhosenameendsin.pdf.");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "linked.txt.pdf"));
+    EXPECT_EQ(testutil::NoSpace(testutil::PdfToText(dir_ / "pdf/real.pdf")), "Booklinked.txt");
+    EXPECT_EQ(Temporaries(dir_), std::vector<std::string>{});
+    EXPECT_EQ(Temporaries(dir_ / "pdf"), std::vector<std::string>{});
 }
 
 // Two runs racing for one name, with different settings, leave one whole PDF: the one

@@ -103,7 +103,7 @@ TEST(ConvertMetafiles, SecondFileOfOneOutputIsRefused) {
     EXPECT_TRUE(r.Files[0].Ok) << r.Files[0].Message;
     EXPECT_FALSE(r.Files[1].Ok);
     EXPECT_EQ(r.Files[1].Message,
-              "its output " + (dir / "x.pdf").string() + " is that of an earlier file");
+              "its output " + (dir / "x.pdf").string() + " is that of " + s.Files[0]);
 }
 
 TEST(ConvertMetafiles, OutputFolderThatCannotBeMadeStopsTheRun) {

@@ -2,6 +2,7 @@
 // partial output, and the real metafiles of the shared corpus.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -126,6 +127,106 @@ TEST_F(Emf2PdfTest, RefusesWhatIsNotAMetafileAndWritesNothing) {
     r = testutil::Run({Emf2Pdf().string(), "--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("--output-dir"), std::string::npos);
+}
+
+// An output that is no regular file, or that is one of the inputs under any name, is
+// refused with its reason, and it and the inputs stay as they were. A FIFO used to be
+// replaced by a regular file and "-o a.emf a.emf" wrote the PDF over the metafile.
+TEST_F(Emf2PdfTest, AnOutputThatIsNoRegularFileOrAnInputIsRefused) {
+    const fs::path dir = testutil::TempDir("emf2pdf-outputs");
+    const std::vector<uint8_t> metafile = emftest::EmfBuilder().Bytes();
+    WriteBytes(dir / "a.emf", metafile);
+    WriteBytes(dir / "x.emf", metafile);
+    fs::create_symlink("a.emf", dir / "soft.emf");
+    fs::create_hard_link(dir / "a.emf", dir / "hard.emf");
+    ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((dir / "x.pdf").c_str(), 0644), 0);
+    fs::create_directories(dir / "folder.pdf");
+    const std::string same =
+        " is the same file as the input a.emf; the output must be a file "
+        "other than the inputs\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"-o", "a.emf", "a.emf"}, "a.emf was not converted: its output a.emf" + same},
+        {{"-o", "soft.emf", "a.emf"}, "a.emf was not converted: its output soft.emf" + same},
+        {{"-o", "hard.emf", "a.emf"}, "a.emf was not converted: its output hard.emf" + same},
+        // Several files into one PDF: the PDF is named as the one not written.
+        {{"-o", "a.emf", "x.emf", "a.emf"}, "a.emf was not converted: its output a.emf" + same},
+        {{"-o", "pipe.pdf", "a.emf"},
+         "a.emf was not converted: its output pipe.pdf is a FIFO (named pipe), not a regular "
+         "file\n"},
+        {{"x.emf"},
+         "x.emf was not converted: its output x.pdf is a FIFO (named pipe), not a regular "
+         "file\n"},
+        {{"-o", "folder.pdf", "a.emf"},
+         "a.emf was not converted: its output folder.pdf is a folder, not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), Emf2Pdf().string());
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto r = testutil::Run(args, {.workDir = dir, .env = {}});
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "emf2pdf: " + c.said);
+    }
+    const std::string bytes(metafile.begin(), metafile.end());
+    EXPECT_EQ(testutil::ReadFile(dir / "a.emf"), bytes);
+    EXPECT_TRUE(fs::is_symlink(dir / "soft.emf"));
+    EXPECT_EQ(fs::status(dir / "pipe.pdf").type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::status(dir / "x.pdf").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_empty(dir / "folder.pdf"));
+    EXPECT_FALSE(HasTemporaries(dir));
+
+    // A link is written at the file it names and stays a link; it used to be replaced.
+    fs::create_directories(dir / "pdf");
+    testutil::WriteFile(dir / "pdf/real.pdf", "old");
+    fs::create_symlink("pdf/real.pdf", dir / "out.pdf");
+    const auto r =
+        testutil::Run({Emf2Pdf().string(), "-o", "out.pdf", "a.emf"}, {.workDir = dir, .env = {}});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.out, "out.pdf: 1 page\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "out.pdf"));
+    EXPECT_EQ(testutil::QpdfProblems(dir / "pdf/real.pdf"), "");
+    EXPECT_FALSE(HasTemporaries(dir / "pdf"));
+}
+
+// A failed file is named once on its line, with what to do about a folder; the name used
+// to come twice when a metafile had nothing to size its page by.
+TEST_F(Emf2PdfTest, AFailedFileIsNamedOnce) {
+    const fs::path dir = testutil::TempDir("emf2pdf-named-once");
+    emftest::EmfBuilder b;
+    b.frame = {0, 0, 0, 0};
+    b.bounds = {0, 0, -5, -5};
+    WriteBytes(dir / "empty.emf", b.Bytes());
+    fs::create_directories(dir / "charts");
+    struct Case {
+        std::vector<std::string> args;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"empty.emf"},
+         "emf2pdf: empty.emf was not converted: it has neither a frame nor bounds to size a "
+         "page by\n"},
+        {{"-o", "one.pdf", "empty.emf"},
+         "emf2pdf: empty.emf was not converted: it has neither a frame nor bounds to size a "
+         "page by\n"},
+        {{"charts/"},
+         "emf2pdf: charts/ was not converted: it is a folder, not an enhanced metafile; name "
+         "the metafiles in it, e.g. charts/*.emf\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), Emf2Pdf().string());
+        SCOPED_TRACE(c.said);
+        const auto r = testutil::Run(args, {.workDir = dir, .env = {}});
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(r.err, c.said);
+    }
+    EXPECT_FALSE(HasTemporaries(dir));
 }
 
 TEST_F(Emf2PdfTest, VerboseNamesWhatWasNotDrawn) {
