@@ -93,11 +93,11 @@ std::string Convert(std::vector<TMetafileOutcome>& outcomes, const std::string& 
     return "";
 }
 
-// Convert, its refusals turned into the message of every outcome. `claims` is why the
-// output may not be written, when it may not.
+// Convert, its refusals turned into the message of every outcome. `refusal` is why the
+// output may not be written ("" when it may), and nothing is converted then.
 void Guarded(std::vector<TMetafileOutcome>& outcomes, const std::string& output, bool verbose,
-             const std::string& claims) {
-    std::string message = claims;
+             const std::string& refusal) {
+    std::string message = refusal;
     try {
         if (message.empty()) message = Convert(outcomes, output, verbose);
     } catch (const std::exception& e) {
