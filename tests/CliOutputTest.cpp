@@ -152,10 +152,16 @@ TEST_F(CliOutput, AKilledRunsTemporaryIsRemovedByTheNextRun) {
     ASSERT_FALSE(previous.empty());
     testutil::WriteFile(dir_ / "big.txt", BigBook(100000));
     const Child c = Spawn({cli_.string(), "--output-dir", "out", "big.txt"}, dir_, "killed");
+    // Killed once some of the PDF is written, not just its file made.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Temporaries(dir_ / "out").empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (bool writing = false; !writing && std::chrono::steady_clock::now() < deadline;) {
+        for (const std::string& name : Temporaries(dir_ / "out")) {
+            std::error_code ec;
+            const auto size = fs::file_size(dir_ / "out" / name, ec);
+            writing = writing || (!ec && size > 0);
+        }
+        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     kill(c.pid, SIGKILL);
     const int status = Finish(c);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
