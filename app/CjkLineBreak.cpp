@@ -89,6 +89,8 @@ void WrapLineByBytesCJK(int ByteLimit, std::u16string_view Line, uint32_t Offset
                 }
             }
         }
+        // The character the marks took down may end a Latin word: the word goes with it.
+        end = KeepWordWhole(Line, start, end, ByteLimit);
         if (end < n) {
             size_t kept = end;
             while (kept > start && IsOpeningMark(Line[kept - 1])) kept = PreviousChar(Line, kept);

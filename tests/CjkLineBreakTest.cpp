@@ -60,6 +60,8 @@ TEST(CjkLineBreak, PiecesFollowTheRules) {
         {u"一二abcd三", 6, "一二|abcd三|"},
         {u"一二2026年", 6, "一二|2026年|"},
         {u"一abcdefgh", 6, "一abcd|efgh|"},
+        {u"一二abc 。四", 6, "一二|abc 。|四|"},
+        {u"一二三abc！”", 8, "一二三|abc！”|"},
         // A line of nothing but marks still wraps, and never with an empty piece.
         {u"。。。。。。", 4, "。。。|。。。|"},
         {u"（（（（（（", 4, "（（|（（|（（|"},
