@@ -34,6 +34,35 @@ size_t PreviousChar(std::u16string_view Line, size_t i) {
     return i - 1;
 }
 
+bool IsAsciiWordChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// A Latin word or number that End would split goes down whole, when it fits a line of its
+// own and the line keeps something before it.
+size_t KeepWordWhole(std::u16string_view Line, size_t Start, size_t End, int ByteLimit) {
+    if (End <= Start || End >= Line.size() || !IsAsciiWordChar(Line[End - 1]) ||
+        !IsAsciiWordChar(Line[End]))
+        return End;
+    size_t first = End, last = End;
+    while (first > Start && IsAsciiWordChar(Line[first - 1])) --first;
+    while (last < Line.size() && IsAsciiWordChar(Line[last])) ++last;
+    const bool fits = static_cast<int>(last - first) <= ByteLimit;  // one byte a letter
+    return first > Start && fits ? first : End;
+}
+
+// A break among spaces that come before a closing mark is no break: the character before
+// the spaces goes down with them and the mark, when the line keeps one of its own.
+size_t NoBreakBeforeSpacedMark(std::u16string_view Line, size_t Start, size_t End) {
+    size_t before = End, after = End;
+    while (before > Start && Line[before - 1] == u' ') --before;
+    while (after < Line.size() && Line[after] == u' ') ++after;
+    if (before == after || after >= Line.size() || !IsClosingMark(Line[after])) return End;
+    if (before == Start) return End;
+    const size_t moved = PreviousChar(Line, before);
+    return moved > Start ? moved : End;
+}
+
 }  // namespace
 
 void WrapLineByBytesCJK(int ByteLimit, std::u16string_view Line, uint32_t Offset,
@@ -43,6 +72,8 @@ void WrapLineByBytesCJK(int ByteLimit, std::u16string_view Line, uint32_t Offset
     do {
         const std::u16string_view rest = Line.substr(start);
         size_t end = start + NaturalEnd(ByteLimit, rest, Counts);
+        end = KeepWordWhole(Line, start, end, ByteLimit);
+        end = NoBreakBeforeSpacedMark(Line, start, end);
         if (end < n && end > start && IsClosingMark(Line[end])) {
             if (end + 1 >= n || !IsClosingMark(Line[end + 1])) {
                 ++end;  // hangs one mark over the limit
@@ -58,6 +89,8 @@ void WrapLineByBytesCJK(int ByteLimit, std::u16string_view Line, uint32_t Offset
                 }
             }
         }
+        // The character the marks took down may end a Latin word: the word goes with it.
+        end = KeepWordWhole(Line, start, end, ByteLimit);
         if (end < n) {
             size_t kept = end;
             while (kept > start && IsOpeningMark(Line[kept - 1])) kept = PreviousChar(Line, kept);

@@ -14,6 +14,10 @@ bool IsClosingMark(char16_t c);
 bool IsOpeningMark(char16_t c);
 
 // WrapLineByBytes with the rules. Each piece starts where WrapLineByBytes would cut; then
+// - a Latin word or number that the cut would split goes down whole, when it fits a line
+//   of its own;
+// - a cut among spaces before a closing mark moves to before the character ahead of the
+//   spaces, so that the mark does not begin a line after them;
 // - a piece followed by a single closing mark takes it in, one mark over the byte limit
 //   (hanging punctuation, what typesetters do first);
 // - a piece followed by two or more closing marks gives its last character to the next

@@ -35,6 +35,35 @@ bool IsAsciiAlnum(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
+// Marks that close what comes before them and so never begin a line. A straight quote
+// closes when it follows a letter or a mark, and opens after a space or at a line's start.
+bool ClosesText(char16_t c, char16_t before) {
+    switch (c) {
+        case u',':
+        case u'.':
+        case u';':
+        case u':':
+        case u'!':
+        case u'?':
+        case u')':
+        case u']':
+        case u'}':
+        case u'%':
+        case u'\u2019':
+        case u'\u201D':
+        case u'\u00BB':
+        case u'\u203A':
+        case u'\u2026':
+            return true;
+        case u'\'':
+        case u'"':
+            return before != 0 && before != u' ' && before != u'\t' && before != kCR &&
+                   before != kLF;
+        default:
+            return false;
+    }
+}
+
 // The state of one run over the text: the stream of characters with CR LF appended, the
 // reading position and the line being built.
 class TEnglishLayout {
@@ -130,13 +159,23 @@ class TEnglishLayout {
         }
 
         size_t p = line_.size();
-        if (IsAsciiAlnum(r) && IsAsciiAlnum(c) && break_ != lineStart_) {
+        const bool widthRanOut = r != kCR && r != kLF;
+        if (widthRanOut && ClosingMarkFollows()) {
+            // A closing mark never begins a line: the word before it goes down with it.
+            const size_t keep = StartOfLastWord(p);
+            pos_ -= p - keep;
+            p = keep;
+        } else if (IsAsciiAlnum(r) && IsAsciiAlnum(c) && break_ != lineStart_) {
             // The width ran out inside a word: the line ends after the last space, hyphen
             // or full stop, and the rest of the word is read again for the next line.
             p -= pos_ - break_;
             pos_ = break_;
         }
         // Without such a break the word is split where the width ran out.
+        if (widthRanOut) {
+            // Nor does a space: the spaces where the width ran out end the line.
+            while (pos_ < size && s_[pos_] == u' ') ++pos_;
+        }
 
         size_t cut = 0;
         while (cut < p && line_[cut] != kCR && line_[cut] != kLF) ++cut;
@@ -148,6 +187,27 @@ class TEnglishLayout {
         line_.clear();
         lineAdvance_ = 0;
         break_ = lineStart_ = pos_;
+    }
+
+    // Whether the text from pos_ on, past any spaces, begins with a closing mark.
+    bool ClosingMarkFollows() const {
+        size_t q = pos_;
+        while (q < s_.size() && s_[q] == u' ') ++q;
+        return q < s_.size() && ClosesText(s_[q], q > 0 ? s_[q - 1] : 0);
+    }
+    // Where the last word of line_[0, end) begins, past any spaces after it: just after the
+    // space or hyphen before it. A line that is one word keeps all but its last character,
+    // so that something goes down with the closing mark; a lone character stays.
+    size_t StartOfLastWord(size_t end) const {
+        size_t wordEnd = end;
+        while (wordEnd > 0 && line_[wordEnd - 1] == u' ') --wordEnd;
+        size_t q = wordEnd;
+        while (q > 0 && line_[q - 1] != u' ' && line_[q - 1] != u'-') --q;
+        if (q > 0) return q;
+        if (wordEnd <= 1) return end;
+        q = wordEnd - 1;
+        if (platform::IsSurrogatePairAt(line_, q - 1)) --q;
+        return q > 0 ? q : end;
     }
 
     std::u16string s_;

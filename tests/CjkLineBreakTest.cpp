@@ -53,6 +53,15 @@ TEST(CjkLineBreak, PiecesFollowTheRules) {
         // Half-width forms count too.
         {u"abcdef,gh", 6, "abcdef,|gh|"},
         {u"abcde(fg", 6, "abcde|(fg|"},
+        // A space before a closing mark is no place to break.
+        {u"一二三 。四", 6, "一二|三 。四|"},
+        {u"一二三  ，四", 6, "一二|三  ，|四|"},
+        // A Latin word or number goes down whole when it fits a line; a longer one splits.
+        {u"一二abcd三", 6, "一二|abcd三|"},
+        {u"一二2026年", 6, "一二|2026年|"},
+        {u"一abcdefgh", 6, "一abcd|efgh|"},
+        {u"一二abc 。四", 6, "一二|abc 。|四|"},
+        {u"一二三abc！”", 8, "一二三|abc！”|"},
         // A line of nothing but marks still wraps, and never with an empty piece.
         {u"。。。。。。", 4, "。。。|。。。|"},
         {u"（（（（（（", 4, "（（|（（|（（|"},

@@ -340,13 +340,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "abcdefghijklmnopqrstuvwxyz",
                   {"abcdefghij", "klmnopqrst", "uvwxyz"}},
         BreakCase{"LetterThenDigitIsInsideAWord", "aaaa bbbbb1 cc", {"aaaa ", "bbbbb1 cc"}},
-        BreakCase{"LetterThenCommaIsNot", "aaaa bbbbb, cc", {"aaaa bbbbb", ", cc"}},
+        // No line begins with closing punctuation or a space: the word before the mark
+        // goes down with it.
+        BreakCase{"CommaGoesDownWithItsWord", "aaaa bbbbb, cc", {"aaaa ", "bbbbb, cc"}},
+        BreakCase{"FullStopGoesDownWithItsWord", "aaaa bbbbb. cc", {"aaaa ", "bbbbb. cc"}},
+        BreakCase{"ClosingQuoteAfterFullStop", "aaaa bbbb.\x92 cc", {"aaaa ", "bbbb.\x92 cc"}},
+        BreakCase{"ClosingMarkAfterASpaceToo", "aaaa bbbbb , cc", {"aaaa ", "bbbbb , cc"}},
+        BreakCase{"NoSpaceToGoBackTo", "abcdefghij, cc", {"abcdefghi", "j, cc"}},
+        BreakCase{"SpacesAtTheBreakEndTheLine", "aaaa bbbbb   cc", {"aaaa bbbbb", "cc"}},
+        BreakCase{"IndentAfterALineEndStays", "aa\r\n  bb", {"aa", "  bb"}},
         BreakCase{"BackToTheLastHyphen", "aaa-bbbbbbbbbb", {"aaa-", "bbbbbbbbbb"}},
         BreakCase{"BackToTheLastFullStop", "aaa.bbbbbbbbbb", {"aaa.", "bbbbbbbbbb"}},
         // Quotes are measured as the control codes 1 and 2 (no width in Courier), so
         // twelve characters fit, and they are drawn as quotes.
-        BreakCase{"ApostrophesMeasuredAsCodeOne", "''aaaaaaaaaa bb", {"''aaaaaaaaaa", " bb"}},
-        BreakCase{"DoubleQuotesMeasuredAsCodeTwo", "\"aaaaaaaaaa\" b", {"\"aaaaaaaaaa\"", " b"}},
+        BreakCase{"ApostrophesMeasuredAsCodeOne", "''aaaaaaaaaa bb", {"''aaaaaaaaaa", "bb"}},
+        BreakCase{"DoubleQuotesMeasuredAsCodeTwo", "\"aaaaaaaaaa\" b", {"\"aaaaaaaaaa\"", "b"}},
         BreakCase{"CrLfLineEnds", "ab\r\ncd\r\n\r\nef", {"ab", "cd", "ef"}},
         BreakCase{"LfLineEndsLoseNothing", "ab\ncd\n\nef", {"ab", "cd", "ef"}},
         BreakCase{"CrLineEndsLoseNothing", "ab\rcd\r\ref", {"ab", "cd", "ef"}},
