@@ -60,9 +60,9 @@ TEST(StandInGlyph, EachMissingCharacterGetsABoxSlotOfItsOwn) {
     EXPECT_EQ(subset.Glyphs[0].Contours, original.Glyphs[0].Contours);
 
     const std::string w = font.GetWArray();
-    EXPECT_NE(w.find(std::to_string(n) + " " + std::to_string(n + 1) + " " +
-                     std::to_string(boxWidth)),
-              std::string::npos)
+    EXPECT_NE(
+        w.find(std::to_string(n) + " " + std::to_string(n + 1) + " " + std::to_string(boxWidth)),
+        std::string::npos)
         << w;
     std::string cmap;
     font.WriteToUnicode("TT1", cmap);
@@ -99,8 +99,8 @@ TEST(StandInGlyph, ABookKeepsCharactersNoFaceHasAndSaysWhichOnce) {
     }
     // A book every face covers says nothing of the kind.
     testutil::WriteFile(dir / "plain.txt", "第一章\n全都有。\n");
-    const auto r = testutil::Run({cli.string(), "--output-dir", dir.string(),
-                                  (dir / "plain.txt").string()});
+    const auto r =
+        testutil::Run({cli.string(), "--output-dir", dir.string(), (dir / "plain.txt").string()});
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 }
