@@ -124,9 +124,12 @@ PixelRect Normalized(PixelRect r, bool& mirrorX, bool& mirrorY) {
 }  // namespace
 
 PixelSize RebuiltSize(int32_t width, int32_t height) {
-    // No size at all is left for BlankBitmap to refuse.
+    // No size at all, or one beyond the bitmap limits (a damaged record), is left for
+    // BlankBitmap to refuse.
     const int64_t w = width, h = height;
-    if (w <= 0 || h <= 0 || w * h <= kMaxRebuiltPixels) return {width, height};
+    if (w <= 0 || h <= 0 || w * h <= kMaxRebuiltPixels || w > Bitmap::kMaxSide ||
+        h > Bitmap::kMaxSide || w * h > Bitmap::kMaxPixels)
+        return {width, height};
     const double factor = std::sqrt(double(kMaxRebuiltPixels) / double(w) / double(h));
     const auto side = [&](int64_t n) {
         return static_cast<int32_t>(

@@ -56,8 +56,9 @@ enum : uint32_t { DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };
 // the system's stretching would draw it at that size. No page shows more of it than that.
 inline constexpr int64_t kMaxRebuiltPixels = int64_t{1} << 22;
 
-// width x height when that is within kMaxRebuiltPixels (or not a size), else the largest
-// size within it of the same aspect (each side at least 1).
+// width x height when that is within kMaxRebuiltPixels, else the largest size within it of
+// the same aspect (each side at least 1). A size that is none, or beyond Bitmap's limits,
+// comes back as it is, for the bitmap to refuse.
 PixelSize RebuiltSize(int32_t width, int32_t height);
 
 // A white bitmap of the size at 1 (palette black, white), 24 or 32 bits per pixel; the
