@@ -15,8 +15,8 @@ namespace platform {
 namespace {
 
 // libjpeg reports a fatal error by calling error_exit, which must not return. It jumps
-// back to the frame that set the jump buffer up; that frame holds nothing whose
-// destructor the jump would skip, and the message is kept for the exception raised
+// back to the frame that set the jump buffer up; that frame makes nothing with a
+// destructor after the jump target, and the message is kept for the exception raised
 // there. Warnings (such as data ending early, or corrupt data the decoder stepped over)
 // are counted and the first one kept: they mean damage the decoder papered over.
 struct ErrorManager {
@@ -99,7 +99,13 @@ std::string ReadJpeg(const std::string& data, Header& header, const Decoding* de
         while (info.output_scanline < info.output_height && errors.Warnings == 0) {
             const auto y = static_cast<int32_t>(info.output_scanline);
             jpeg_read_scanlines(&info, row, 1);
-            if (decoding->Row) decoding->Row(row[0], width, y, height);
+            if (!decoding->Row) continue;
+            try {
+                decoding->Row(row[0], width, y, height);
+            } catch (...) {
+                jpeg_destroy_decompress(&info);
+                throw;
+            }
         }
         if (errors.Warnings == 0) jpeg_finish_decompress(&info);
         if (errors.Warnings > 0) failure = errors.Warning;
