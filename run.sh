@@ -84,6 +84,7 @@ case "$mode" in
     build build-release -DCMAKE_BUILD_TYPE=Release
     bench/run_bench.sh build-release
     bench/emf_bench.sh build-release
+    bench/pictures_bench.sh build-release
     ;;
   *)
     echo "usage: bash run.sh [main|test|bench]" >&2

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "BookCover.h"
 #include "Progress.h"
 #include "platform/WorkerPool.h"
 
@@ -33,6 +34,8 @@ std::vector<TConvertOutcome> RunBatch(const std::vector<std::string>& files, int
     const size_t count = files.size();
     const size_t threads = BatchThreads(count, jobs);
     std::vector<TConvertOutcome> outcomes(count);
+    // The books share each cover picture they name.
+    const TCoverBatch covers;
     if (threads <= 1) {
         for (size_t i = 0; i < count; ++i) {
             std::unique_ptr<TProgress> progress = told.Starting(i);

@@ -2,7 +2,7 @@
 
 #include <exception>
 #include <map>
-#include <optional>
+#include <memory>
 
 #include "BookCover.h"
 #include "ByteWrap.h"
@@ -28,9 +28,10 @@ TConvertOutcome WriteDocument(const TConvertSettings& Settings,
         if (Settings.Workers > 0) doc.SetWorkers(Settings.Workers);
         ApplyProtection(Settings.Protection, doc);
         // Read before BeginDoc makes the file, so that a bad picture leaves nothing.
-        std::optional<TBookCover> cover;
+        std::shared_ptr<const TBookCover> cover;
         if (!Settings.Cover.empty()) {
-            cover = TBookCover::Load(CoverPathFor(Settings.Cover, Settings.InputFile));
+            cover = SharedCover(CoverPathFor(Settings.Cover, Settings.InputFile),
+                                Settings.PageHeight, Settings.PageWidth);
             // Soft masks came with PDF 1.4.
             if (cover->Translucent() && doc.Version() == v13) doc.SetVersion(v14);
         }

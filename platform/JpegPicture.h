@@ -14,8 +14,10 @@ namespace platform {
 
 class JpegPicture {
   public:
-    // Takes the bytes of a JPEG file after libjpeg has read their header. EImageError for
-    // data it rejects, and for pictures of other than one (grey) or three (colour)
+    // Takes the bytes of a JPEG file once libjpeg has read all of them: EImageError with
+    // the reason for data it rejects or could only read past damage (cut short, corrupt
+    // codes, a bad marker), for a size beyond Bitmap's limits (judged from the header,
+    // before any decoding), and for pictures of other than one (grey) or three (colour)
     // components: CMYK data would need a colour space the image writer does not give.
     static JpegPicture FromData(std::string data);
     static JpegPicture LoadFromFile(const std::filesystem::path& path);
@@ -30,6 +32,10 @@ class JpegPicture {
     bool Grayscale() const { return components_ == 1; }
     // The picture decoded into a 24-bit bitmap.
     Bitmap Decode() const;
+    // The same, decoded at the smallest of libjpeg's eighths of the size that is still at
+    // least minWidth x minHeight (the full size when none is): a large picture shown small
+    // is never built up at its own size.
+    Bitmap DecodeReduced(int32_t minWidth, int32_t minHeight) const;
 
   private:
     std::string data_;

@@ -2,7 +2,9 @@
 // profile, judged by pdfimages and by the rendered page.
 #include <gtest/gtest.h>
 
+#include "BookCover.h"
 #include "ConvertSettings.h"
+#include "DamagedJpegs.h"
 #include "ImageFixtures.h"
 #include "Profiles.h"
 #include "TestUtil.h"
@@ -169,4 +171,96 @@ TEST(CoverTest, ProfileCoverIsTakenFromTheBooksFolder) {
     result = RunConversion(settings);
     ASSERT_TRUE(result.Ok) << result.Message;
     EXPECT_NE(testutil::ReadFile(settings.OutputFile).find(jpeg.Data()), std::string::npos);
+}
+
+// A damaged JPEG is refused as an unreadable picture is: from the command line before any
+// file is made, from a profile by failing the book; either way with the reason.
+TEST(CoverTest, DamagedJpegCoverIsRefusedWithItsReason) {
+    const auto dir = testutil::TempDir("cover-damaged");
+    std::filesystem::copy_file(kBook, dir / "book.txt");
+    for (const imagefixture::DamagedJpeg& d : imagefixture::DamagedJpegs()) {
+        SCOPED_TRACE(d.Name);
+        testutil::WriteFile(dir / "cover.jpg", d.Data);
+        const testutil::CommandResult r =
+            testutil::Run({testutil::CliPath().string(), "--cover", "cover.jpg", "--output-dir",
+                           "out", "book.txt"},
+                          {dir, {}});
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.err.find("cover.jpg"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(d.Reason), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out/book.txt.pdf"));
+
+        TConvertSettings settings;
+        settings.Cover = "cover.jpg";
+        settings.InputFile = (dir / "book.txt").string();
+        settings.OutputFile = (dir / "book.pdf").string();
+        const TConvertOutcome result = RunConversion(settings);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_NE(result.Message.find(d.Reason), std::string::npos) << result.Message;
+        EXPECT_FALSE(std::filesystem::exists(settings.OutputFile));
+    }
+}
+
+// A cover with more pixels than kCoverDpi at the size it is shown is kept at that; a PNG
+// stays deflated with its transparency, a JPEG is coded again. pdfimages gives the sizes.
+TEST(CoverTest, LargeCoverIsShrunkToThePage) {
+    const auto dir = testutil::TempDir("cover-large");
+    // 1.5 x 2 inch pages: at most 450 x 600 pixels of picture.
+    const std::vector<std::string> page = {"--width", "108",         "--height",
+                                           "144",     "--font-size", "12"};
+    platform::Bitmap big(1200, 1500, 24);
+    std::string rgba;
+    for (int32_t y = 0; y < 1500; ++y)
+        for (int32_t x = 0; x < 1200; ++x) {
+            const bool left = x < 600;
+            big.SetPixelColor(
+                x, y, left ? platform::ColorRef(255, 140, 0) : platform::ColorRef(0, 0, 255));
+            rgba += left ? std::string("\xFF\x8C\x00\xFF", 4) : std::string("\x00\x00\xFF\x80", 4);
+        }
+    testutil::WriteFile(dir / "big.jpg", platform::JpegPicture::FromBitmap(big, 90).Data());
+    testutil::WriteFile(dir / "big.png", imagefixture::PngFile(1200, 1500, rgba));
+    // 1200 x 1500 into 108 x 144 points: 108 points across, 1.5 inches, 450 pixels.
+    const struct {
+        const char* cover;
+        const char* list;
+    } cases[] = {{"big.jpg", "image     450   562  rgb     3   8  jpeg"},
+                 {"big.png", "image     450   562  rgb     3   8  image"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cover);
+        std::vector<std::string> args = {testutil::CliPath().string(), "--cover", c.cover,
+                                         "--output-dir", "out"};
+        args.insert(args.end(), page.begin(), page.end());
+        args.push_back(kBook);
+        const testutil::CommandResult r = testutil::Run(args, {dir, {}});
+        ASSERT_EQ(r.status, 0) << r.output;
+        const auto pdf = dir / "out/chinese-sample.txt.pdf";
+        EXPECT_EQ(testutil::QpdfProblems(pdf), "");
+        const std::string list =
+            testutil::Run({"pdfimages", "-list", "-f", "1", "-l", "1", pdf.string()}).out;
+        EXPECT_NE(list.find(c.list), std::string::npos) << list;
+        // Orange on the left, blue (half see-through over white for the PNG) on the right.
+        const std::string ppm = RenderFirstPage(pdf, dir);
+        EXPECT_TRUE(Near(testutil::PpmPixel(ppm, 20, 70), 255, 140, 0));
+        const testutil::Pixel right = testutil::PpmPixel(ppm, 90, 70);
+        EXPECT_TRUE(Near(right, 0, 0, 255) || Near(right, 127, 127, 255)) << int(right.r);
+        std::filesystem::remove_all(dir / "out");
+    }
+}
+
+// Within a batch the books share one reading of a cover for each page size.
+TEST(CoverTest, BooksOfABatchShareTheirCover) {
+    const auto dir = testutil::TempDir("cover-shared");
+    testutil::WriteFile(dir / "cover.jpg", PortraitJpeg().Data());
+    const auto path = dir / "cover.jpg";
+    EXPECT_NE(SharedCover(path, 800, 600), SharedCover(path, 800, 600));
+    {
+        TCoverBatch batch;
+        const auto first = SharedCover(path, 800, 600);
+        EXPECT_EQ(SharedCover(dir / "." / "cover.jpg", 800, 600), first);
+        EXPECT_NE(SharedCover(path, 400, 300), first);
+        // A file that cannot be read is refused alike each time.
+        EXPECT_THROW(SharedCover(dir / "missing.jpg", 800, 600), platform::EImageError);
+        EXPECT_THROW(SharedCover(dir / "missing.jpg", 800, 600), platform::EImageError);
+    }
+    EXPECT_NE(SharedCover(path, 800, 600), SharedCover(path, 800, 600));
 }

@@ -164,11 +164,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     // A cover named here is the same picture for every book: taken from the current
-    // folder, and checked once before anything is written.
+    // folder, and checked once before anything is written. The reading is kept for the
+    // books.
+    const TCoverBatch covers;
     if (app.count("--cover") > 0 && !convert.Cover.empty()) {
         convert.Cover = std::filesystem::absolute(convert.Cover).string();
         try {
-            TBookCover::Load(convert.Cover);
+            SharedCover(convert.Cover, convert.PageHeight, convert.PageWidth);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "folimer-cli: %s; nothing was converted.\n", e.what());
             return 2;

@@ -1,6 +1,7 @@
 #include "metafile/replay/BitmapStretch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,22 @@ PixelRect Normalized(PixelRect r, bool& mirrorX, bool& mirrorY) {
 }
 
 }  // namespace
+
+PixelSize RebuiltSize(int32_t width, int32_t height) {
+    // No size at all, or one beyond the bitmap limits (a damaged record), is left for
+    // BlankBitmap to refuse.
+    const int64_t w = width, h = height;
+    if (w <= 0 || h <= 0 || w * h <= kMaxRebuiltPixels || w > Bitmap::kMaxSide ||
+        h > Bitmap::kMaxSide || w * h > Bitmap::kMaxPixels)
+        return {width, height};
+    const double factor = std::sqrt(double(kMaxRebuiltPixels) / double(w) / double(h));
+    const auto side = [&](int64_t n) {
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t(std::floor(double(n) * factor)), 1, n));
+    };
+    // A side held at 1 leaves the other within the bound: no side exceeds Bitmap::kMaxSide.
+    return {side(w), side(h)};
+}
 
 Bitmap BlankBitmap(int32_t width, int32_t height, int bitsPerPixel) {
     std::vector<RGBQuad> palette;

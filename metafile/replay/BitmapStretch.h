@@ -25,6 +25,10 @@
 
 namespace platform {
 
+struct PixelSize {
+    int32_t width = 0, height = 0;
+};
+
 // Raster operations by name.
 enum : uint32_t {
     SRCCOPY = 0x00CC0020,
@@ -46,6 +50,16 @@ enum : uint32_t {
 // How a DIB's colour table is read: colours, or 16-bit indexes into the logical palette
 // (the stock default palette here).
 enum : uint32_t { DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };
+
+// The most pixels a bitmap record is rebuilt at (12 MB at 24 bits per pixel). A record
+// whose picture would be larger is rebuilt at RebuiltSize: smaller, its aspect kept, as
+// the system's stretching would draw it at that size. No page shows more of it than that.
+inline constexpr int64_t kMaxRebuiltPixels = int64_t{1} << 22;
+
+// width x height when that is within kMaxRebuiltPixels, else the largest size within it of
+// the same aspect (each side at least 1). A size that is none, or beyond Bitmap's limits,
+// comes back as it is, for the bitmap to refuse.
+PixelSize RebuiltSize(int32_t width, int32_t height);
 
 // A white bitmap of the size at 1 (palette black, white), 24 or 32 bits per pixel; the
 // fourth byte of a 32-bit one is 255.

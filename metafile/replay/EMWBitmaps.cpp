@@ -76,15 +76,17 @@ int32_t Magnitude(int32_t v) {
     return std::abs(v);
 }
 
-// A blank bitmap the size of |width| × |height|: monochrome for a 1-bit source, with alpha
-// for a PNG file so that its transparency survives a plain copy.
+// A blank bitmap the size of |width| × |height| (within kMaxRebuiltPixels): monochrome
+// for a 1-bit source, with alpha for a PNG file so that its transparency survives a plain
+// copy.
 Bitmap Target(int32_t width, int32_t height, const EmfDib& dib) {
+    const PixelSize size = RebuiltSize(Magnitude(width), Magnitude(height));
     if (dib.biCompression == BI_PNG) {
-        Bitmap b = BlankBitmap(Magnitude(width), Magnitude(height), 32);
+        Bitmap b = BlankBitmap(size.width, size.height, 32);
         b.SetHasAlpha(true);
         return b;
     }
-    return BlankBitmap(Magnitude(width), Magnitude(height), dib.biBitCount == 1 ? 1 : 24);
+    return BlankBitmap(size.width, size.height, dib.biBitCount == 1 ? 1 : 24);
 }
 
 // A JPEG file inside the DIB when the record copies the whole of it, upright: it can go
@@ -213,17 +215,19 @@ void TEMWParser::StretchBltRecord(const EmfRecord& rec) {
         FillDestination(b.x, b.y, b.width, b.height);
         return;
     }
-    // The whole source at its own size; the record's source rectangle is not used.
+    // The whole source at its own size (within kMaxRebuiltPixels); the record's source
+    // rectangle is not used.
     const int32_t w = dib->biWidth, h = Magnitude(dib->biHeight);
     const int depth = dib->biBitCount == 1 ? 1 : 24;
-    Bitmap first = BlankBitmap(w, h, depth);
+    const PixelSize size = RebuiltSize(w, h);
+    Bitmap first = BlankBitmap(size.width, size.height, depth);
     StretchDibInto(first, dib->bmi, dib->bits, {0, 0, w, h}, b.usage, SRCCOPY);
     int index = -1;
     if (b.rop == SRCCOPY) {
         index = RegisterBitmap(first);
     } else {
-        Bitmap second = BlankBitmap(w, h, depth);
-        StretchBits(second, first, {0, 0, w, h}, b.rop);
+        Bitmap second = BlankBitmap(size.width, size.height, depth);
+        StretchBits(second, first, {0, 0, size.width, size.height}, b.rop);
         index = RegisterBitmap(second);
     }
     PlaceByBounds(index, b.bounds, true);
@@ -287,10 +291,11 @@ void TEMWParser::AlphaBlendRecord(const EmfRecord& rec) {
     }
     if (!dib) return;
     // Never monochrome; a 32-bit source keeps its alpha for the blend.
-    Bitmap first = BlankBitmap(b.srcWidth, b.srcHeight, dib->biBitCount == 32 ? 32 : 24);
+    const PixelSize size = RebuiltSize(b.srcWidth, b.srcHeight);
+    Bitmap first = BlankBitmap(size.width, size.height, dib->biBitCount == 32 ? 32 : 24);
     StretchDibInto(first, dib->bmi, dib->bits, {b.srcX, b.srcY, b.srcWidth, b.srcHeight}, b.usage,
                    SRCCOPY);
-    Bitmap second = BlankBitmap(b.srcWidth, b.srcHeight, 24);
+    Bitmap second = BlankBitmap(size.width, size.height, 24);
     AlphaBlendInto(second, first, b.rop);
     PlaceByBounds(RegisterBitmap(second), b.bounds, false);
 }
