@@ -1,6 +1,8 @@
 #include "platform/JpegPicture.h"
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -35,9 +37,11 @@ void ErrorExit(j_common_ptr info) {
 
 void OutputMessage(j_common_ptr) {}
 
-// Level -1 is a warning; the others are trace messages.
+// Level -1 is a warning; the others are trace messages. Stray bytes before a marker are
+// no damage to the picture: the decoder finds the marker and loses nothing, and many
+// cameras and editors leave such bytes behind, so that warning alone is let through.
 void EmitMessage(j_common_ptr info, int level) {
-    if (level >= 0) return;
+    if (level >= 0 || info->err->msg_code == JWRN_EXTRANEOUS_DATA) return;
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
     if (manager->Warnings++ == 0) (*info->err->format_message)(info, manager->Warning);
 }

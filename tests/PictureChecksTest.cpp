@@ -59,6 +59,10 @@ std::vector<std::pair<int, int>> ImageSizes(const std::filesystem::path& pdf) {
 TEST(PictureChecks, DamagedJpegIsRefusedWithItsReason) {
     const std::string sound = imagefixture::SoundJpeg();
     EXPECT_EQ(platform::JpegPicture::FromData(sound).Width(), 64);
+    // Stray bytes before a marker, as editors leave them, cost the picture nothing.
+    std::string stray = sound;
+    stray.insert(imagefixture::MarkerAt(stray, 0xDA), "\x00\x00\x00");
+    EXPECT_EQ(platform::JpegPicture::FromData(stray).Width(), 64);
     for (const imagefixture::DamagedJpeg& d : imagefixture::DamagedJpegs()) {
         SCOPED_TRACE(d.Name);
         try {
