@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,7 +280,14 @@ TEST_F(CliOutput, AFullDiskKeepsThePreviousFile) {
         const Child c = Spawn({cli_.string(), "--output-dir", out.string(), "large/big.txt"}, dir_,
                               "full", way.tmpfs ? RLIM_INFINITY : 64 * 1024);
         const int status = Finish(c);
-        const std::string err = testutil::ReadFile(c.err);
+        // Under the file size limit fontconfig may fail to refresh its cache and say so
+        // on stderr; that is fontconfig's own line, not the program's.
+        std::string err;
+        {
+            std::istringstream lines(testutil::ReadFile(c.err));
+            for (std::string line; std::getline(lines, line);)
+                if (!line.starts_with("Fontconfig")) err += line + "\n";
+        }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << err;
         EXPECT_EQ(testutil::ReadFile(out / "big.txt.pdf"), previous);
         EXPECT_EQ(Temporaries(out), std::vector<std::string>{});
