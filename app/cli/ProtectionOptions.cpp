@@ -66,8 +66,8 @@ void TCliProtection::AddTo(CLI::App& app) {
                "\n\nProtection: a password encrypts the PDF with AES-256 (PDF 2.0) unless "
                "--encryption\nor --key-length says otherwise. Passwords are taken as typed "
                "(UTF-8); RC4 and\nAES-128 passwords must fit PDFDocEncoding in 32 bytes. RC4 "
-               "keeps honest readers\nhonest; it is NOT strong secrecy and can be broken. The "
-               "permissions of --allow\nare only honoured by readers that choose to.");
+               "keeps honest readers honest;\nit is NOT strong secrecy and can be broken. The "
+               "permissions of --allow are only\nhonoured by readers that choose to.");
 }
 
 std::string TCliProtection::Finish(const CLI::App& app, TConvertSettings& convert) {
