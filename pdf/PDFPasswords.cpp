@@ -79,11 +79,19 @@ std::string SaslPreparedPassword(std::string_view utf8, std::string& bytes) {
     std::unique_ptr<UStringPrepProfile, ProfileClose> profile(
         usprep_openByType(USPREP_RFC4013_SASLPREP, &status));
     if (U_FAILURE(status)) return std::string("SASLprep is not available: ") + u_errorName(status);
+    // Mapping and NFKC may lengthen the text many times over (one ligature becomes 18
+    // units), so a first try that falls short is made again at the length asked for.
     std::u16string prepared(text.size() * 4 + 16, u'\0');
-    const int32_t length =
-        usprep_prepare(profile.get(), reinterpret_cast<const UChar*>(text.data()),
-                       static_cast<int32_t>(text.size()), reinterpret_cast<UChar*>(prepared.data()),
-                       static_cast<int32_t>(prepared.size()), USPREP_DEFAULT, nullptr, &status);
+    int32_t length = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        status = U_ZERO_ERROR;
+        length = usprep_prepare(
+            profile.get(), reinterpret_cast<const UChar*>(text.data()),
+            static_cast<int32_t>(text.size()), reinterpret_cast<UChar*>(prepared.data()),
+            static_cast<int32_t>(prepared.size()), USPREP_DEFAULT, nullptr, &status);
+        if (status != U_BUFFER_OVERFLOW_ERROR) break;
+        prepared.assign(static_cast<size_t>(length) + 1, u'\0');
+    }
     if (U_FAILURE(status))
         return "the password holds a character SASLprep prohibits (a control, private-use "
                "or unassigned character, or mixed writing directions)";

@@ -230,6 +230,9 @@ TEST(PasswordEncodings, PdfDocEncodingHoldsWhatItCanInThirtyTwoBytes) {
     EXPECT_EQ(SaslPreparedPassword("\xE2\x85\xA8", prepared), "");  // Roman numeral nine
     EXPECT_EQ(prepared, "IX");
     EXPECT_NE(SaslPreparedPassword("a\x01", prepared), "");
+    // Three ligatures of 18 characters each: far longer prepared than typed.
+    EXPECT_EQ(SaslPreparedPassword("\uFDFA\uFDFA\uFDFA", prepared), "");
+    EXPECT_EQ(prepared.size(), 3 * 33u);  // 18 characters, 33 UTF-8 bytes each
 }
 
 // The revision 6 hash depends on every input, and the AES of the crypt filters inverts.
