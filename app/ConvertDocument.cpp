@@ -26,7 +26,7 @@ TConvertOutcome WriteDocument(const TConvertSettings& Settings,
         doc.SetCompression(ctFlate);
         doc.SetOnePass(true);
         if (Settings.Workers > 0) doc.SetWorkers(Settings.Workers);
-        ApplyProtection(Settings.Protection, doc);
+        ApplyProtection(Settings.Protection, Settings.Encryption, doc);
         // Read before BeginDoc makes the file, so that a bad picture leaves nothing.
         std::shared_ptr<const TBookCover> cover;
         if (!Settings.Cover.empty()) {

@@ -33,6 +33,8 @@ struct TConvertSettings {
     bool English = false;  // word-wrapped by measured width instead of counted bytes
     TTextEncoding Encoding = TTextEncoding::Auto;
     TProtectionSettings Protection;  // none unless a password or restriction is set
+    // The cipher of a protected file (nothing changes for a file without a password).
+    TProtectionMethod Encryption = TProtectionMethod::Aes256;
     // Double-byte run: no line starts with closing or ends with opening punctuation.
     bool CJKRules = false;
     // The cover picture (JPEG or PNG) for a first page of its own; a relative path is

@@ -1,6 +1,7 @@
 #include "DocumentProtection.h"
 
 #include "pdf/PDF.h"
+#include "pdf/PDFPasswords.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ std::string ParsePermissionList(std::string_view list, TPDFCryptoOptions& option
             for (TPDFCryptoOption o : kOptions) {
                 if (SameIgnoringCase(name, PermissionName(o))) {
                     result |= SetOf(o);
+                    // Printing at full quality is printing: without the print bit a reader
+                    // prints nothing at all.
+                    if (o == coPrintHi) result |= SetOf(coPrint);
                     known = true;
                 }
             }
@@ -75,11 +79,61 @@ std::string ParsePermissionList(std::string_view list, TPDFCryptoOptions& option
     return "";
 }
 
-void ApplyProtection(const TProtectionSettings& settings, TPDFDocument& doc) {
+std::string PermissionRefusal(TPDFCryptoOptions options, TProtectionMethod method) {
+    if (method != TProtectionMethod::Rc4_40) return "";
+    for (TPDFCryptoOption o : {coPrintHi, coFillAnnotation, coExtractInfo, coAssemble})
+        if (options & SetOf(o))
+            return "40-bit RC4 cannot express \"" + std::string(PermissionName(o)) +
+                   "\" (it knows only print, modify, copy and annotate); use --encryption "
+                   "aes-256 or rc4-128";
+    return "";
+}
+
+namespace {
+
+// The password's bytes for the method, or the reason it has none.
+std::string EncodePassword(std::string_view password, TProtectionMethod method,
+                           std::string& bytes) {
+    if (method == TProtectionMethod::Aes256) {
+        // The document prepares it with SASLprep itself; this only asks whether it can.
+        bytes = password;
+        std::string prepared;
+        return SaslPreparedPassword(password, prepared);
+    }
+    return PdfDocEncodedPassword(password, bytes);
+}
+
+}  // namespace
+
+std::string PasswordRefusal(std::string_view password, TProtectionMethod method) {
+    std::string bytes;
+    return EncodePassword(password, method, bytes);
+}
+
+void ApplyProtection(const TProtectionSettings& settings, TProtectionMethod method,
+                     TPDFDocument& doc) {
     doc.SetProtectionEnabled(settings.Enabled());
     if (!settings.Enabled()) return;
-    doc.SetProtectionKeyLength(settings.KeyLength);
-    doc.SetUserPassword(settings.UserPassword);
-    doc.SetOwnerPassword(settings.OwnerPassword);
+    const auto encoded = [&](const std::string& password) {
+        std::string bytes;
+        const std::string refusal = EncodePassword(password, method, bytes);
+        if (!refusal.empty()) throw TPDFException("Cannot protect the PDF: " + refusal);
+        return bytes;
+    };
+    switch (method) {
+        case TProtectionMethod::Aes256:
+            doc.SetProtectionEncryption(enAES256);
+            break;
+        case TProtectionMethod::Aes128:
+            doc.SetProtectionEncryption(enAES128);
+            break;
+        case TProtectionMethod::Rc4_128:
+        case TProtectionMethod::Rc4_40:
+            doc.SetProtectionEncryption(enRC4);
+            doc.SetProtectionKeyLength(method == TProtectionMethod::Rc4_40 ? kl40 : kl128);
+            break;
+    }
+    doc.SetUserPassword(encoded(settings.UserPassword));
+    doc.SetOwnerPassword(encoded(settings.OwnerPassword));
     doc.SetProtectionOptions(settings.Allowed);
 }

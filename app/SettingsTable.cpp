@@ -19,6 +19,11 @@ constexpr TSettingChoice kEncodings[] = {
 constexpr TSettingChoice kUnwrapModes[] = {
     {"off", int(TUnwrapMode::Off)}, {"auto", int(TUnwrapMode::Auto)}, {"on", int(TUnwrapMode::On)}};
 
+constexpr TSettingChoice kEncryptions[] = {{"aes-256", int(TProtectionMethod::Aes256)},
+                                           {"aes-128", int(TProtectionMethod::Aes128)},
+                                           {"rc4-128", int(TProtectionMethod::Rc4_128)},
+                                           {"rc4-40", int(TProtectionMethod::Rc4_40)}};
+
 // The preset the profile selects gives the page size; the window also lists the presets
 // and selects the one. An index that names no preset is reported once the index is known.
 void ReadDevice(const TIniFile& profile, TProfileFields& f) {
@@ -142,6 +147,15 @@ const TSettingRow kRows[] = {
      .Field = &S::Unwrap,
      .Choices = kUnwrapModes,
      .OwnRefusal = true},
+    {.Name = "Encryption",
+     .Section = "Settings",
+     .Key = "Encryption",
+     .Option = "--encryption",
+     .Description = "Cipher of a PDF protected by a password: aes-256 (PDF 2.0), aes-128 "
+                    "(PDF 1.6), or the weak rc4-128 (PDF 1.4) and rc4-40 (PDF 1.3) for old "
+                    "readers",
+     .Field = &S::Encryption,
+     .Choices = kEncryptions},
 };
 
 template <class F>
@@ -192,7 +206,8 @@ bool SetChoice(const TSettingRow& Row, std::string_view Name, TConvertSettings& 
         return VisitField(Row, [&](auto field) {
             using T = decltype(field);
             if constexpr (std::is_same_v<T, TTextEncoding S::*> ||
-                          std::is_same_v<T, TUnwrapMode S::*>) {
+                          std::is_same_v<T, TUnwrapMode S::*> ||
+                          std::is_same_v<T, TProtectionMethod S::*>) {
                 using E = std::remove_reference_t<decltype(Settings.*field)>;
                 Settings.*field = E(c.Value);
                 return true;

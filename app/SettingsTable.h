@@ -26,7 +26,7 @@ struct TSettingChoice {
 using TSettingField =
     std::variant<std::monostate, std::string TConvertSettings::*, int TConvertSettings::*,
                  bool TConvertSettings::*, TTextEncoding TConvertSettings::*,
-                 TUnwrapMode TConvertSettings::*>;
+                 TUnwrapMode TConvertSettings::*, TProtectionMethod TConvertSettings::*>;
 
 struct TSettingRow {
     std::string_view Name = {};

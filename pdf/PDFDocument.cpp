@@ -1,5 +1,6 @@
 #include "pdf/PDFDocument.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -110,6 +111,13 @@ void TPDFDocument::SetProtectionKeyLength(TPDFKeyLength v) {
     if (generating_) throw TPDFException("Cannot change this value");
     keyLength_ = v;
     if (v == kl128 && version_ == v13) version_ = v14;
+}
+void TPDFDocument::SetProtectionEncryption(TPDFEncryption v) {
+    if (v == encryption_) return;
+    if (generating_) throw TPDFException("Cannot change this value");
+    encryption_ = v;
+    if (v == enAES128 && version_ < v16) version_ = v16;
+    if (v == enAES256) version_ = v20;
 }
 void TPDFDocument::SetEmulateStandardFont(bool v) {
     if (v == emulateStandardFont_) return;
@@ -238,19 +246,28 @@ void TPDFDocument::BeginDoc() {
     ComputeFileID();
     // The writer's deflate reads the pool from worker threads too, so it is made here.
     writer_.SetPool(Pool());
-    permissionFlags_ = PermissionFlagsFor(protectionOptions_, keyLength_);
+    // AES keys are 128 bits or more: their permission words are those of 128-bit keys.
+    const TPDFKeyLength keyLength = encryption_ == enRC4 ? keyLength_ : kl128;
+    permissionFlags_ = PermissionFlagsFor(protectionOptions_, keyLength);
     if (OutputStream)
         writer_.OpenMemory();
     else
         writer_.OpenFile(fileName_);
-    if (protectionEnabled_) {
-        ownerEntry_ = OwnerEntryFor(ownerPassword_, userPassword_, keyLength_);
+    if (protectionEnabled_ && encryption_ == enAES256) {
+        aes256_ = Aes256EntriesFor(ownerPassword_, userPassword_, permissionFlags_);
+        writer_.SetEncryption(aes256_.FileKey.data(), 32, enAES256);
+    } else if (protectionEnabled_) {
+        ownerEntry_ = OwnerEntryFor(ownerPassword_, userPassword_, keyLength);
         encryptionKey_ =
-            FileKeyFor(userPassword_, ownerEntry_, permissionFlags_, fileID_, keyLength_);
-        writer_.SetEncryption(encryptionKey_.data(), FileKeyBytes(keyLength_));
+            FileKeyFor(userPassword_, ownerEntry_, permissionFlags_, fileID_, keyLength);
+        writer_.SetEncryption(encryptionKey_.data(), FileKeyBytes(keyLength), encryption_);
     }
-    static const char* const kVersions[] = {"1.3", "1.4", "1.5", "1.6"};
-    writer_.WriteHeader(kVersions[version_]);
+    static const char* const kVersions[] = {"1.3", "1.4", "1.5", "1.6", "2.0"};
+    // The AES crypt filters came with PDF 1.6 (AES-128) and 2.0 (AES-256).
+    TPDFVersion version = version_;
+    if (protectionEnabled_ && encryption_ == enAES128) version = std::max(version, v16);
+    if (protectionEnabled_ && encryption_ == enAES256) version = v20;
+    writer_.WriteHeader(kVersions[version]);
     generating_ = true;
     aborted_ = false;
     pagesObjectNumber_ = writer_.NewObjectNumber();
@@ -392,7 +409,38 @@ void TPDFDocument::WriteEncryptDictionary() {
     TPDFWriter& w = writer_;
     w.BeginObject(encryptObjectNumber_);
     w.Line("/Filter /Standard");
-    if (keyLength_ == kl40) {
+    const auto text = [](const auto& bytes) {
+        return TPDFWriter::PlainLiteral(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    };
+    // AES is a crypt filter that strings and streams name by default.
+    const auto cryptFilter = [&](const char* method, int bytes) {
+        w.Line("/CF << /StdCF << /CFM " + std::string(method) + " /AuthEvent /DocOpen /Length " +
+               TPDFWriter::Integer(bytes) + " >> >>");
+        w.Line("/StmF /StdCF");
+        w.Line("/StrF /StdCF");
+    };
+    if (encryption_ == enAES256) {
+        w.Line("/V 5");
+        w.Line("/R 6");
+        w.Line("/Length 256");
+        cryptFilter("/AESV3", 32);
+        w.Line("/P " + TPDFWriter::Integer(permissionFlags_));
+        w.Line("/O " + text(aes256_.Owner));
+        w.Line("/U " + text(aes256_.User));
+        w.Line("/OE " + text(aes256_.OwnerKey));
+        w.Line("/UE " + text(aes256_.UserKey));
+        w.Line("/Perms " + text(aes256_.Perms));
+        w.EndObject();
+        return;
+    }
+    const TPDFKeyLength keyLength = encryption_ == enRC4 ? keyLength_ : kl128;
+    if (encryption_ == enAES128) {
+        w.Line("/V 4");
+        w.Line("/R 4");
+        w.Line("/Length 128");
+        cryptFilter("/AESV2", 16);
+    } else if (keyLength == kl40) {
         w.Line("/V 1");
         w.Line("/R 2");
     } else {
@@ -401,11 +449,7 @@ void TPDFDocument::WriteEncryptDictionary() {
         w.Line("/Length 128");
     }
     w.Line("/P " + TPDFWriter::Integer(permissionFlags_));
-    const auto text = [](const auto& bytes) {
-        return TPDFWriter::PlainLiteral(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    };
     w.Line("/O " + text(ownerEntry_));
-    w.Line("/U " + text(UserEntryFor(encryptionKey_, fileID_, keyLength_)));
+    w.Line("/U " + text(UserEntryFor(encryptionKey_, fileID_, keyLength)));
     w.EndObject();
 }

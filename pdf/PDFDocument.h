@@ -111,6 +111,11 @@ class TPDFDocument {
     void SetEMFImageAsJpeg(bool v) { emfImageAsJpeg_ = v; }
     TPDFKeyLength ProtectionKeyLength() const { return keyLength_; }
     void SetProtectionKeyLength(TPDFKeyLength v);
+    // The cipher (RC4 by default, whose key length ProtectionKeyLength gives). AES-128
+    // raises Version to PDF 1.6, AES-256 to PDF 2.0; refused while generating when it
+    // changes ("Cannot change this value"). AES-256 takes the passwords as UTF-8 text.
+    TPDFEncryption ProtectionEncryption() const { return encryption_; }
+    void SetProtectionEncryption(TPDFEncryption v);
     bool EmulateStandardFont() const { return emulateStandardFont_; }
     void SetEmulateStandardFont(bool v);
     // Threads that may compress for this document, the caller's own included: with 2 or
@@ -135,8 +140,11 @@ class TPDFDocument {
     int PagesObjectNumber() const { return pagesObjectNumber_; }
     const std::string& FileID() const { return fileID_; }
 
-    // The file key of the file being generated (its first 5 bytes only for kl40).
-    const uint8_t* EncryptionKey() const { return encryptionKey_.data(); }
+    // The file key of the file being generated (its first 5 bytes only for kl40, 32 bytes
+    // for AES-256).
+    const uint8_t* EncryptionKey() const {
+        return encryption_ == enAES256 ? aes256_.FileKey.data() : encryptionKey_.data();
+    }
     // /P of the file being generated, computed at every BeginDoc.
     int32_t PermissionFlags() const { return permissionFlags_; }
 
@@ -208,6 +216,7 @@ class TPDFDocument {
     TPDFVersion version_ = v13;
     bool emfImageAsJpeg_ = false;
     TPDFKeyLength keyLength_ = kl40;
+    TPDFEncryption encryption_ = enRC4;
     bool emulateStandardFont_ = false;
 
     bool generating_ = false;
@@ -232,6 +241,7 @@ class TPDFDocument {
     int32_t permissionFlags_ = 0;
     TPDFOwnerEntry ownerEntry_{};
     TPDFFileKey encryptionKey_{};
+    TPDFAes256Entries aes256_{};
     int workers_;
     // A one-pass page whose content stream and page object are still to be written; they
     // come before any other object.

@@ -17,8 +17,12 @@ class TPDFException : public EVellaryError {
 enum TCompressionType : uint8_t { ctNone, ctFlate };
 enum TPageLayout : uint8_t { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
 enum TPageMode : uint8_t { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
-enum TPDFVersion : uint8_t { v13, v14, v15, v16 };
+enum TPDFVersion : uint8_t { v13, v14, v15, v16, v20 };
 enum TPDFKeyLength : uint8_t { kl40, kl128 };
+// The cipher of the standard security handler: RC4 (revision 2 or 3 by the key length),
+// AES-128 (revision 4, crypt filter AESV2, PDF 1.6) or AES-256 (revision 6, crypt filter
+// AESV3, PDF 2.0).
+enum TPDFEncryption : uint8_t { enRC4, enAES128, enAES256 };
 
 enum TViewerPreference : uint8_t {
     vpHideToolBar,

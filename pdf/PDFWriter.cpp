@@ -74,14 +74,16 @@ void TPDFWriter::Close() {
     offsets_.clear();
     current_ = 0;
     encrypting_ = false;
+    method_ = enRC4;
     fileKey_.fill(0);
     keyLength_ = 0;
     pool_ = nullptr;
 }
 
-void TPDFWriter::SetEncryption(const uint8_t* fileKey, int keyLength) {
+void TPDFWriter::SetEncryption(const uint8_t* fileKey, int keyLength, TPDFEncryption method) {
     encrypting_ = true;
-    keyLength_ = keyLength == 5 ? 5 : 16;
+    method_ = method;
+    keyLength_ = method == enAES256 ? 32 : keyLength == 5 && method == enRC4 ? 5 : 16;
     std::memcpy(fileKey_.data(), fileKey, static_cast<size_t>(keyLength_));
 }
 
@@ -137,11 +139,11 @@ void TPDFWriter::WriteStream(
     int& number, std::string data,
     const std::function<void(const std::string& lengthEntry)>& dictionary) {
     BeginObject(number);
-    // RC4 keeps the length, so the entry may precede the encryption.
+    // AES lengthens the data by its initialisation vector and padding.
+    Crypt(data, number);
     dictionary("/Length " + std::to_string(data.size()));
     Line(">>");
     Line("stream");
-    Crypt(data, number);
     Write(data);
     Line();
     Line("endstream");
@@ -180,9 +182,8 @@ std::string TPDFWriter::Array(std::span<const std::string> items) {
 }
 
 void TPDFWriter::Crypt(std::string& data, int objectNumber) const {
-    if (!encrypting_ || data.empty()) return;
-    CryptObjectData(fileKey_.data(), keyLength_, objectNumber,
-                    reinterpret_cast<uint8_t*>(data.data()), data.size());
+    if (!encrypting_) return;
+    EncryptObjectData(method_, fileKey_.data(), keyLength_, objectNumber, data);
 }
 
 std::string TPDFWriter::Literal(std::string_view bytes) const {

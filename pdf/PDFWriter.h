@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/PDFTypes.h"
 #include "pdf/codecs/pdfZLib.h"
 
 namespace platform {
@@ -47,9 +48,10 @@ class TPDFWriter {
     // pool.
     void Close();
 
-    // While set, strings and streams are encrypted under the key of the object that holds
-    // them; keyLength is the file key's bytes (5 or 16).
-    void SetEncryption(const uint8_t* fileKey, int keyLength);
+    // While set, strings and streams are encrypted with the method under the key of the
+    // object that holds them; keyLength is the file key's bytes (5 or 16 for RC4, 16 for
+    // AES-128, 32 for AES-256).
+    void SetEncryption(const uint8_t* fileKey, int keyLength, TPDFEncryption method = enRC4);
     // Threads that deflate large streams in blocks; null deflates on the caller's thread.
     void SetPool(platform::TWorkerPool* pool) { pool_ = pool; }
     // Runs before every object begins (a page held back in one pass writes itself there).
@@ -78,8 +80,8 @@ class TPDFWriter {
     // to call from a worker thread while the writer writes on another.
     std::string Deflate(std::string_view data, TPDFStreamKind kind) const;
     // A whole stream object: data, already encoded as its filters say, is encrypted under
-    // the object's own number after its dictionary. dictionary writes the entries and puts
-    // lengthEntry ("/Length n" of the data) where its layout wants it.
+    // the object's own number. dictionary writes the entries and puts lengthEntry
+    // ("/Length n" of the data as written) where its layout wants it.
     void WriteStream(int& number, std::string data,
                      const std::function<void(const std::string& lengthEntry)>& dictionary);
 
@@ -115,7 +117,8 @@ class TPDFWriter {
     std::vector<uint64_t> offsets_;
     int current_ = 0;
     bool encrypting_ = false;
-    std::array<uint8_t, 16> fileKey_{};
+    TPDFEncryption method_ = enRC4;
+    std::array<uint8_t, 32> fileKey_{};
     int keyLength_ = 0;
     platform::TWorkerPool* pool_ = nullptr;
     std::function<void()> beforeObject_;

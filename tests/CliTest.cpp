@@ -161,7 +161,8 @@ TEST_F(CliRun, HelpSaysWhatProtectionIsWorth) {
     EXPECT_EQ(r.status, 0);
     for (const char* text :
          {"--user-password", "--owner-password", "--key-length", "--allow", "FOLIMER_USER_PASSWORD",
-          "FOLIMER_OWNER_PASSWORD", "keeps honest readers honest", "NOT strong", "print-high"})
+          "FOLIMER_OWNER_PASSWORD", "keeps honest readers honest", "NOT strong", "print-high",
+          "--encryption", "aes-256|aes-128|rc4-128|rc4-40", "AES-256 (PDF 2.0)", "random"})
         EXPECT_NE(r.output.find(text), std::string::npos) << text;
 }
 
@@ -178,7 +179,19 @@ TEST_F(CliRun, ProtectedBooksOpenOnlyWithTheirPasswords) {
         std::string user, owner, version, revision;
     };
     const Case cases[] = {
-        {{"--user-password", "Reader1"}, {}, "Reader1", "Reader1", "%PDF-1.4", "R = 3"},
+        {{"--user-password", "Reader1"}, {}, "Reader1", "Reader1", "%PDF-2.0", "R = 6"},
+        {{"--key-length", "128", "--user-password", "Reader5"},
+         {},
+         "Reader5",
+         "Reader5",
+         "%PDF-1.4",
+         "R = 3"},
+        {{"--encryption", "aes-128", "--user-password", "Reader6"},
+         {},
+         "Reader6",
+         "Reader6",
+         "%PDF-1.6",
+         "R = 4"},
         {{"--key-length", "40", "--owner-password", "Keeper2", "--allow", "print,COPY"},
          {"FOLIMER_USER_PASSWORD=Reader3"},
          "Reader3",
@@ -189,8 +202,8 @@ TEST_F(CliRun, ProtectedBooksOpenOnlyWithTheirPasswords) {
          {"FOLIMER_USER_PASSWORD=Reader4", "FOLIMER_OWNER_PASSWORD=Keeper4"},
          "Reader4",
          "Keeper4",
-         "%PDF-1.4",
-         "R = 3"},
+         "%PDF-2.0",
+         "R = 6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -227,14 +240,13 @@ TEST_F(CliRun, ProtectedBooksOpenOnlyWithTheirPasswords) {
     // The permissions of --allow, as qpdf reads them with the user password.
     const auto shown = testutil::Run({"qpdf", "--show-encryption", "--password=Reader4",
                                       (dir_ / "out/chinese-sample.txt.pdf").string()});
-    EXPECT_NE(shown.output.find("P = " + std::to_string(-3904 + 256 + 512 + 2048) + "\n"),
+    EXPECT_NE(shown.output.find("P = " + std::to_string(-3904 + 256 + 512 + 2048 + 4) + "\n"),
               std::string::npos)
         << shown.output;
 }
 
 TEST_F(CliRun, ProtectionOptionsThatCannotWorkAreRefused) {
     const std::vector<std::string> cases[] = {
-        {"--allow", "print", "--user-password", "Reader9"},  // the user password would lift it
         {"--allow", "print", "--user-password", "Reader9", "--owner-password", "Reader9"},
         {"--allow", "print,scan", "--owner-password", "Keeper9"},
         {"--key-length", "40"},  // no password to protect with
@@ -258,6 +270,124 @@ TEST_F(CliRun, ProtectionOptionsThatCannotWorkAreRefused) {
     EXPECT_NE(
         Cli({"--allow", "print,scan", "--owner-password", "Keeper9", "x.txt"}).output.find("scan"),
         std::string::npos);
+}
+
+// A password is what the user typed, never nothing: an empty one, from the option or the
+// environment, stops the run before anything is written, and one the cipher cannot hold is
+// refused with the reason.
+TEST_F(CliRun, PasswordsThatCannotProtectAreRefusedWithTheirReason) {
+    struct Case {
+        std::vector<std::string> args, env;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"--user-password", ""}, {}, "--user-password is empty"},
+        {{"--owner-password", "", "--user-password", "Reader8"}, {}, "--owner-password is empty"},
+        {{}, {"FOLIMER_USER_PASSWORD="}, "FOLIMER_USER_PASSWORD is set but empty"},
+        {{"--owner-password", "Keeper8"}, {"FOLIMER_USER_PASSWORD="}, "set but empty"},
+        // An empty option overrides the variable rather than falling back on it.
+        {{"--user-password", ""}, {"FOLIMER_USER_PASSWORD=Reader8"}, "--user-password is empty"},
+        {{"--key-length", "128", "--user-password", "密码"}, {}, "PDFDocEncoding"},
+        {{"--encryption", "aes-128", "--user-password", "密码"}, {}, "PDFDocEncoding"},
+        {{"--key-length", "40", "--user-password", std::string(33, 'r')}, {}, "at most 32"},
+        {{"--encryption", "aes-256", "--user-password", "bell\x07"}, {}, "SASLprep"},
+        {{"--key-length", "40", "--user-password", "Reader8", "--allow", "print-high"},
+         {},
+         "40-bit RC4 cannot express \"print-high\""},
+        {{"--encryption", "rc4-40", "--user-password", "Reader8", "--owner-password", "Keeper8",
+          "--allow", "print,assemble"},
+         {},
+         "40-bit RC4 cannot express \"assemble\""},
+        {{"--encryption", "aes-128", "--key-length", "128", "--user-password", "Reader8"},
+         {},
+         "give either it or --encryption"},
+        {{"--encryption", "aes-128"}, {}, "need a password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<std::string> args = {cli_.string(), "--output-dir", "out"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back((samples_ / "chinese-sample.txt").string());
+        const auto r = testutil::Run(args, {.workDir = dir_, .env = c.env});
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("nothing was converted"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Reader8"), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(dir_ / "out"));
+    }
+}
+
+// --allow without an owner password makes one nobody knows, says so once, and the
+// restrictions hold: the user password opens the file as the user's, not the owner's.
+// The permissions are exactly the words given, print-high with printing.
+TEST_F(CliRun, AllowGivesExactlyItsPermissionsAndMakesAnOwnerPassword) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> allowed, denied;
+    };
+    const Case cases[] = {
+        {{"--allow", "print"},
+         {"print low resolution"},
+         {"print high resolution", "modify other", "extract for any purpose"}},
+        {{"--allow", "print-high"},
+         {"print low resolution", "print high resolution"},
+         {"modify annotations", "modify forms"}},
+        {{"--allow", "copy,fill", "--encryption", "aes-128"},
+         {"extract for any purpose", "modify forms"},
+         {"print low resolution", "modify other", "modify document assembly"}},
+        {{"--allow", "assemble,extract", "--key-length", "128"},
+         {"modify document assembly", "extract for accessibility"},
+         {"print low resolution", "extract for any purpose"}},
+        {{"--allow", "modify,annotate", "--key-length", "40"},
+         {"modify other", "modify annotations"},
+         {"print low resolution", "extract for any purpose"}},
+        {{"--allow", "none"}, {}, {"print low resolution", "modify other", "modify forms"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        fs::remove_all(dir_ / "out");
+        std::vector<std::string> args = {cli_.string(), "--output-dir", "out"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back((samples_ / "chinese-sample.txt").string());
+        const auto r =
+            testutil::Run(args, {.workDir = dir_, .env = {"FOLIMER_USER_PASSWORD=secret"}});
+        ASSERT_EQ(r.status, 0) << r.output;
+        const size_t notice = r.err.find("a random one was made");
+        EXPECT_NE(notice, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("a random one was made", notice + 1), std::string::npos) << r.err;
+        const std::string pdf = (dir_ / "out/chinese-sample.txt.pdf").string();
+        const auto shown = testutil::Run({"qpdf", "--show-encryption", "--password=secret", pdf});
+        EXPECT_NE(shown.output.find("Supplied password is user password"), std::string::npos)
+            << shown.output;
+        EXPECT_EQ(shown.output.find("owner password"), std::string::npos) << shown.output;
+        for (const std::string& name : c.allowed)
+            EXPECT_NE(shown.output.find(name + ": allowed"), std::string::npos) << name << "\n"
+                                                                                << shown.output;
+        for (const std::string& name : c.denied)
+            EXPECT_NE(shown.output.find(name + ": not allowed"), std::string::npos) << name << "\n"
+                                                                                    << shown.output;
+    }
+}
+
+// RC4 and AES-128 passwords are written in PDFDocEncoding: qpdf and MuPDF open the file with
+// what the user typed, poppler and pikepdf (which take the password's bytes as they are)
+// with its Latin-1 bytes.
+TEST_F(CliRun, AccentedRc4PasswordsAreWrittenInPdfDocEncoding) {
+    for (const char* method : {"rc4-128", "aes-128"}) {
+        SCOPED_TRACE(method);
+        fs::remove_all(dir_ / "out");
+        const auto r = Cli({"--output-dir", "out", "--encryption", method, "--user-password",
+                            "pässwörd", (samples_ / "chinese-sample.txt").string()});
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string pdf = (dir_ / "out/chinese-sample.txt.pdf").string();
+        EXPECT_EQ(testutil::Run({"qpdf", "--check", "--password=pässwörd", pdf}).status, 0);
+        EXPECT_EQ(
+            testutil::Run({"mutool", "draw", "-q", "-F", "txt", "-o", "-", "-p", "pässwörd", pdf})
+                .status,
+            0);
+        EXPECT_EQ(testutil::Run({"pdftotext", "-upw", "p\xE4ssw\xF6rd", pdf, "-"}).status, 0);
+        EXPECT_NE(testutil::Run({"pdftotext", pdf, "-"}).status, 0);
+    }
 }
 
 }  // namespace

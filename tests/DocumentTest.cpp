@@ -174,6 +174,8 @@ TEST(Document, RefusalsCarryTheirMessagesAndKeepState) {
     EXPECT_EQ(message([&] { doc.SetProtectionKeyLength(kl128); }), "Cannot change this value");
     EXPECT_EQ(message([&] { doc.SetEmulateStandardFont(true); }), "Cannot change this value");
     EXPECT_EQ(message([&] { doc.SetProtectionKeyLength(kl40); }), "no exception");
+    EXPECT_EQ(message([&] { doc.SetProtectionEncryption(enAES256); }), "Cannot change this value");
+    EXPECT_EQ(message([&] { doc.SetProtectionEncryption(enRC4); }), "no exception");
     int beyond = doc.Writer().ObjectCount() + 1;
     EXPECT_EQ(message([&] { doc.Writer().BeginObject(beyond); }), "Out of range");
     EXPECT_EQ(doc.FileName(), first.string());
@@ -190,6 +192,21 @@ TEST(Document, VersionAndKeyLengthTrackEachOther) {
     EXPECT_EQ(doc.ProtectionKeyLength(), kl40);
     doc.SetVersion(v16);
     std::string pdf = GenerateInMemory(doc, [](TPDFDocument&) {});
+    EXPECT_EQ(pdf.substr(0, 10), "%PDF-1.6\r\n");
+    // The AES crypt filters raise the version they need, and a protected file keeps it even
+    // when the version is lowered afterwards.
+    doc.SetVersion(v14);
+    doc.SetProtectionEncryption(enAES128);
+    EXPECT_EQ(doc.Version(), v16);
+    doc.SetProtectionEncryption(enAES256);
+    EXPECT_EQ(doc.Version(), v20);
+    doc.SetProtectionEnabled(true);
+    doc.SetUserPassword("u");
+    doc.SetVersion(v13);
+    pdf = GenerateInMemory(doc, [](TPDFDocument&) {});
+    EXPECT_EQ(pdf.substr(0, 10), "%PDF-2.0\r\n");
+    doc.SetProtectionEncryption(enAES128);
+    pdf = GenerateInMemory(doc, [](TPDFDocument&) {});
     EXPECT_EQ(pdf.substr(0, 10), "%PDF-1.6\r\n");
 }
 

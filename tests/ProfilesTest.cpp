@@ -54,9 +54,9 @@ TEST(ProfileLoad, FillsEveryFieldInFileOrder) {
     EXPECT_EQ(f.Settings.PageWidth, 768);
     EXPECT_EQ(f.Settings.FontName, "黑体");
     EXPECT_EQ(f.Settings.FontSize, 24);
-    EXPECT_EQ(f.Read, (std::vector<std::string_view>{"OutputDir", "English", "PageHeight",
-                                                     "PageWidth", "FontName", "FontSize",
-                                                     "CJKRules", "Cover", "Bookmarks", "Unwrap"}));
+    EXPECT_EQ(f.Read, (std::vector<std::string_view>{
+                          "OutputDir", "English", "PageHeight", "PageWidth", "FontName", "FontSize",
+                          "CJKRules", "Cover", "Bookmarks", "Unwrap", "Encryption"}));
     EXPECT_EQ(f.Help, "第一行\r\n使用说明2\r\n第三行\r\n使用说明4\r\n使用说明5\r\n");
 }
 
@@ -134,6 +134,27 @@ TEST(ProfileLoad, BookmarksKey) {
     EXPECT_EQ(LoadProfile(TIniFile::Parse("[Settings]\nBookmarks=on\n[DeviceHeightWidth]\nA=1*2\n"))
                   .Error,
               "'on' is not a valid boolean value");
+}
+
+TEST(ProfileLoad, EncryptionKey) {
+    const std::pair<const char*, TProtectionMethod> cases[] = {
+        {"", TProtectionMethod::Aes256},
+        {"Encryption=aes-128\n", TProtectionMethod::Aes128},
+        {"Encryption=RC4-128\n", TProtectionMethod::Rc4_128},
+        {"Encryption=rc4-40\n", TProtectionMethod::Rc4_40}};
+    for (const auto& [line, method] : cases) {
+        TConvertSettings s;
+        s.Encryption = TProtectionMethod::Rc4_40;
+        const TProfileFields f = LoadProfile(
+            TIniFile::Parse(std::string("[Settings]\n") + line + "[DeviceHeightWidth]\nA=1*2\n"));
+        EXPECT_EQ(f.Error, "") << line;
+        ApplyProfileFields(f, s);
+        EXPECT_EQ(s.Encryption, method) << line;
+    }
+    EXPECT_EQ(
+        LoadProfile(TIniFile::Parse("[Settings]\nEncryption=des\n[DeviceHeightWidth]\nA=1*2\n"))
+            .Error,
+        "'des' is not a valid encryption value (aes-256, aes-128, rc4-128 or rc4-40)");
 }
 
 // A profile fills the conversion settings it carries; what it leaves unset, or does not

@@ -459,7 +459,9 @@ TEST(PermissionList, NamesInAnyCaseAndSpacing) {
          SetOf(coPrint) | SetOf(coCopyInformation) | SetOf(coModifyAnnotation)},
         {"modify,fill,extract,assemble,print-high", true,
          SetOf(coModifyStructure) | SetOf(coFillAnnotation) | SetOf(coExtractInfo) |
-             SetOf(coAssemble) | SetOf(coPrintHi)},
+             SetOf(coAssemble) | SetOf(coPrintHi) | SetOf(coPrint)},
+        // Printing at full quality is printing.
+        {"print-high", true, SetOf(coPrint) | SetOf(coPrintHi)},
         {"none", true, 0},
         {"", true, 0},
         {"print,", false, 0},

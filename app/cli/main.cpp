@@ -151,12 +151,14 @@ int main(int argc, char** argv) {
     settings.TitleGiven = app.count("--title") > 0;
     if (app.count("--profile") > 0 && !ApplyProfile(profileName, app, settings)) return 2;
 
-    const std::string protectionRefusal = protection.Finish(app, convert.Protection);
+    const std::string protectionRefusal = protection.Finish(app, convert);
     if (!protectionRefusal.empty()) {
         std::fprintf(stderr, "folimer-cli: %s; nothing was converted.\n",
                      protectionRefusal.c_str());
         return 2;
     }
+    if (!protection.Notice().empty())
+        std::fprintf(stderr, "folimer-cli: %s.\n", protection.Notice().c_str());
 
     const std::string refusal = CheckLayoutSettings(convert);
     if (!refusal.empty()) {
