@@ -67,15 +67,6 @@ int Finish(const Child& c) {
     return status;
 }
 
-// Files in Dir whose names hold ".tmp-": the temporaries of a writer.
-std::vector<std::string> Temporaries(const fs::path& dir) {
-    std::vector<std::string> found;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().find(".tmp-") != std::string::npos)
-            found.push_back(e.path().filename().string());
-    return found;
-}
-
 // A PDF with the creation time and the file identifier blanked: both runs of the same
 // settings give the same bytes then. Both fields have a fixed length, so no offset moves.
 std::string Comparable(std::string pdf) {
@@ -130,7 +121,7 @@ TEST_F(CliOutput, ASignalLeavesThePreviousFileAndNoTemporary) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool writing = false;
         while (!writing && std::chrono::steady_clock::now() < deadline) {
-            writing = !Temporaries(dir_ / "out").empty();
+            writing = !testutil::Temporaries(dir_ / "out").empty();
             if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         // Some of the file is written, not just created.
@@ -142,7 +133,7 @@ TEST_F(CliOutput, ASignalLeavesThePreviousFileAndNoTemporary) {
             << "the run was not interrupted: status " << status << " " << testutil::ReadFile(c.err);
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_EQ(testutil::ReadFile(dir_ / "out/big.txt.pdf"), previous);
-        EXPECT_EQ(Temporaries(dir_ / "out"), std::vector<std::string>{});
+        EXPECT_EQ(testutil::Temporaries(dir_ / "out"), std::vector<std::string>{});
     }
 }
 
@@ -156,7 +147,7 @@ TEST_F(CliOutput, AKilledRunsTemporaryIsRemovedByTheNextRun) {
     // Killed once some of the PDF is written, not just its file made.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (bool writing = false; !writing && std::chrono::steady_clock::now() < deadline;) {
-        for (const std::string& name : Temporaries(dir_ / "out")) {
+        for (const std::string& name : testutil::Temporaries(dir_ / "out")) {
             std::error_code ec;
             const auto size = fs::file_size(dir_ / "out" / name, ec);
             writing = writing || (!ec && size > 0);
@@ -167,7 +158,7 @@ TEST_F(CliOutput, AKilledRunsTemporaryIsRemovedByTheNextRun) {
     const int status = Finish(c);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the run was not killed: status " << status << " " << testutil::ReadFile(c.err);
-    const std::vector<std::string> left = Temporaries(dir_ / "out");
+    const std::vector<std::string> left = testutil::Temporaries(dir_ / "out");
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].rfind("big.txt.pdf.tmp-" + std::to_string(c.pid) + "-", 0), 0u) << left[0];
     EXPECT_GT(fs::file_size(dir_ / "out" / left[0]), 0u);
@@ -175,7 +166,7 @@ TEST_F(CliOutput, AKilledRunsTemporaryIsRemovedByTheNextRun) {
 
     const auto r = Cli({"--output-dir", "out", "big.txt"});
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(Temporaries(dir_ / "out"), std::vector<std::string>{});
+    EXPECT_EQ(testutil::Temporaries(dir_ / "out"), std::vector<std::string>{});
     EXPECT_EQ(testutil::QpdfProblems(dir_ / "out/big.txt.pdf"), "");
 }
 
@@ -210,8 +201,8 @@ TEST_F(CliOutput, OutputsThatAreNoRegularFileOrABookAreRefused) {
               "Abookwhosenameendsin.pdf.");
     EXPECT_TRUE(fs::is_symlink(dir_ / "linked.txt.pdf"));
     EXPECT_EQ(testutil::NoSpace(testutil::PdfToText(dir_ / "pdf/real.pdf")), "Booklinked.txt");
-    EXPECT_EQ(Temporaries(dir_), std::vector<std::string>{});
-    EXPECT_EQ(Temporaries(dir_ / "pdf"), std::vector<std::string>{});
+    EXPECT_EQ(testutil::Temporaries(dir_), std::vector<std::string>{});
+    EXPECT_EQ(testutil::Temporaries(dir_ / "pdf"), std::vector<std::string>{});
 }
 
 // Two runs racing for one name, with different settings, leave one whole PDF: the one
@@ -245,7 +236,7 @@ TEST_F(CliOutput, ConcurrentWritersLeaveOneCompleteFile) {
         EXPECT_EQ(testutil::QpdfProblems(dir_ / "out/book.txt.pdf"), "");
         const std::string result = Comparable(testutil::ReadFile(dir_ / "out/book.txt.pdf"));
         EXPECT_TRUE(result == alone[0] || result == alone[1]) << "a mix of both runs";
-        EXPECT_EQ(Temporaries(dir_ / "out"), std::vector<std::string>{});
+        EXPECT_EQ(testutil::Temporaries(dir_ / "out"), std::vector<std::string>{});
     }
 }
 
@@ -290,7 +281,7 @@ TEST_F(CliOutput, AFullDiskKeepsThePreviousFile) {
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << err;
         EXPECT_EQ(testutil::ReadFile(out / "big.txt.pdf"), previous);
-        EXPECT_EQ(Temporaries(out), std::vector<std::string>{});
+        EXPECT_EQ(testutil::Temporaries(out), std::vector<std::string>{});
         EXPECT_EQ(testutil::ReadFile(c.out), "");
         EXPECT_TRUE(
             err.starts_with("folimer-cli: large/big.txt was not converted: Cannot write the PDF"))
@@ -358,7 +349,7 @@ TEST_F(CliOutput, AFailedBookIsReportedOnce) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.err.starts_with("folimer-cli: book.txt was not converted: ")) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(Temporaries(dir_ / "out"), std::vector<std::string>{});
+    EXPECT_EQ(testutil::Temporaries(dir_ / "out"), std::vector<std::string>{});
 }
 
 }  // namespace

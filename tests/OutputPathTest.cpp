@@ -26,15 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Names in Dir that hold ".tmp-": the writer's temporaries.
-std::vector<std::string> Temporaries(const fs::path& dir) {
-    std::vector<std::string> found;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().find(".tmp-") != std::string::npos)
-            found.push_back(e.path().filename().string());
-    return found;
-}
-
 void WriteWhole(const fs::path& target, const std::string& bytes) {
     platform::ReplacingFile file(target.string());
     ASSERT_TRUE(file.Write(bytes.data(), bytes.size()));
@@ -65,7 +56,7 @@ pid_t DeadPid() {
 // killed; returned once its temporary is there.
 pid_t WriterThatWaits(const fs::path& target) {
     const fs::path folder = target.parent_path();
-    const std::vector<std::string> before = Temporaries(folder);
+    const std::vector<std::string> before = testutil::Temporaries(folder);
     const pid_t pid = fork();
     if (pid == 0) {
         try {
@@ -79,7 +70,7 @@ pid_t WriterThatWaits(const fs::path& target) {
         }
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Temporaries(folder).size() == before.size() &&
+    while (testutil::Temporaries(folder).size() == before.size() &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return pid;
@@ -129,7 +120,7 @@ TEST(OutputPath, WhatIsNoRegularFileIsRefusedAndKept) {
         EXPECT_EQ(fs::symlink_status(path).type(), c.kept);
         EXPECT_EQ(fs::status(dir / "pipe.pdf").type(), fs::file_type::fifo);
     }
-    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    EXPECT_EQ(testutil::Temporaries(dir), std::vector<std::string>{});
     ::close(socket);
 }
 
@@ -156,8 +147,8 @@ TEST(OutputPath, ALinkedOutputIsWrittenAtItsTarget) {
     EXPECT_EQ(testutil::ReadFile(dir / "books/pdf/real.pdf"), "new bytes");
     EXPECT_EQ(testutil::ReadFile(dir / "books/pdf/fresh.pdf"), "fresh");
     EXPECT_EQ(fs::status(dir / "books/pdf/real.pdf").permissions(), fs::perms(0640));
-    EXPECT_EQ(Temporaries(dir / "books/pdf"), std::vector<std::string>{});
-    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    EXPECT_EQ(testutil::Temporaries(dir / "books/pdf"), std::vector<std::string>{});
+    EXPECT_EQ(testutil::Temporaries(dir), std::vector<std::string>{});
 }
 
 // An output that is an input under any name (itself, another spelling, a symbolic or a
@@ -203,7 +194,7 @@ TEST(OutputPath, AKilledRunsTemporaryIsRemovedByTheNextRun) {
 
     // A live run, then one killed while it writes.
     const pid_t live = WriterThatWaits(target);
-    const std::vector<std::string> liveFiles = Temporaries(dir);
+    const std::vector<std::string> liveFiles = testutil::Temporaries(dir);
     ASSERT_EQ(liveFiles.size(), 1u);
     const pid_t killed = WriterThatWaits(target);
     ASSERT_EQ(::kill(killed, SIGKILL), 0);
@@ -211,7 +202,7 @@ TEST(OutputPath, AKilledRunsTemporaryIsRemovedByTheNextRun) {
     ASSERT_EQ(waitpid(killed, &status, 0), killed);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     std::vector<std::string> left;
-    for (const std::string& name : Temporaries(dir))
+    for (const std::string& name : testutil::Temporaries(dir))
         if (name != liveFiles[0]) left.push_back(name);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].rfind("book.pdf.tmp-" + std::to_string(killed) + "-", 0), 0u) << left[0];

@@ -129,6 +129,16 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& data) {
 }
 
 // qpdf --check must pass with no warnings.
+// Names in Dir that hold ".tmp-": what the output writer leaves while it writes, or after
+// a run was killed.
+inline std::vector<std::string> Temporaries(const std::filesystem::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp-") != std::string::npos)
+            found.push_back(e.path().filename().string());
+    return found;
+}
+
 inline std::string QpdfProblems(const std::filesystem::path& pdf) {
     CommandResult r = Run({"qpdf", "--check", pdf.string()});
     if (r.status != 0 || r.output.find("WARNING") != std::string::npos ||
