@@ -94,7 +94,7 @@ Bitmap ShrinkBitmap(const Bitmap& source, int32_t width, int32_t height) {
             const uint64_t* sum = sums.data() + 4 * static_cast<size_t>(x);
             uint8_t* px = dest + static_cast<size_t>(x) * static_cast<size_t>(bytes);
             for (int i = 0; i < 3; ++i)
-                px[i] = sum[3] == 0 ? 0 : static_cast<uint8_t>((sum[i] + sum[3] / 2) / sum[3]);
+                px[i] = static_cast<uint8_t>(sum[3] == 0 ? 0 : (sum[i] + sum[3] / 2) / sum[3]);
             if (alpha) px[3] = static_cast<uint8_t>((sum[3] + area / 2) / area);
         }
     }
