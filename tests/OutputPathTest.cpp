@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -69,9 +70,19 @@ pid_t WriterThatWaits(const fs::path& target) {
             _exit(1);
         }
     }
+    // Back once the child's temporary holds its bytes: a kill before then would leave an
+    // empty file, or none.
+    const auto written = [&] {
+        for (const std::string& name : testutil::Temporaries(folder)) {
+            if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+            std::error_code error;
+            const auto size = fs::file_size(folder / name, error);
+            if (!error && size > 0) return true;
+        }
+        return false;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (testutil::Temporaries(folder).size() == before.size() &&
-           std::chrono::steady_clock::now() < deadline)
+    while (!written() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return pid;
 }
