@@ -34,19 +34,15 @@ size_t PreviousChar(std::u16string_view Line, size_t i) {
     return i - 1;
 }
 
-bool IsAsciiWordChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
 // A Latin word or number that End would split goes down whole, when it fits a line of its
 // own and the line keeps something before it.
 size_t KeepWordWhole(std::u16string_view Line, size_t Start, size_t End, int ByteLimit) {
-    if (End <= Start || End >= Line.size() || !IsAsciiWordChar(Line[End - 1]) ||
-        !IsAsciiWordChar(Line[End]))
+    if (End <= Start || End >= Line.size() || !platform::IsAsciiAlnum(Line[End - 1]) ||
+        !platform::IsAsciiAlnum(Line[End]))
         return End;
     size_t first = End, last = End;
-    while (first > Start && IsAsciiWordChar(Line[first - 1])) --first;
-    while (last < Line.size() && IsAsciiWordChar(Line[last])) ++last;
+    while (first > Start && platform::IsAsciiAlnum(Line[first - 1])) --first;
+    while (last < Line.size() && platform::IsAsciiAlnum(Line[last])) ++last;
     const bool fits = static_cast<int>(last - first) <= ByteLimit;  // one byte a letter
     return first > Start && fits ? first : End;
 }

@@ -31,10 +31,6 @@ char16_t DrawnForm(char16_t c) {
     return c;
 }
 
-bool IsAsciiAlnum(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
 // Marks that close what comes before them and so never begin a line. A straight quote
 // closes when it follows a letter or a mark, and opens after a space or at a line's start.
 bool ClosesText(char16_t c, char16_t before) {
@@ -165,7 +161,7 @@ class TEnglishLayout {
             const size_t keep = StartOfLastWord(p);
             pos_ -= p - keep;
             p = keep;
-        } else if (IsAsciiAlnum(r) && IsAsciiAlnum(c) && break_ != lineStart_) {
+        } else if (platform::IsAsciiAlnum(r) && platform::IsAsciiAlnum(c) && break_ != lineStart_) {
             // The width ran out inside a word: the line ends after the last space, hyphen
             // or full stop, and the rest of the word is read again for the next line.
             p -= pos_ - break_;

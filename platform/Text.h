@@ -14,6 +14,10 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 constexpr bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+// A letter or digit of ASCII: what Latin words and numbers are made of for line breaking.
+constexpr bool IsAsciiAlnum(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+}
 
 // The character of a high and a low surrogate.
 // Characters that leave no ink of their own: the space separators and the code points
