@@ -17,7 +17,7 @@ PACKAGES=(
   fonts-symbola fonts-tibetan-machine fonts-ukij-uyghur fonts-sil-nuosusil fonts-noto-core
   qpdf poppler-utils mupdf-tools python3 python3-fonttools libtiff-tools libtiff-dev
   xvfb xauth paps clang-format emf2svg librsvg2-bin libfaketime python3-numpy python3-pil
-  libssl-dev libicu-dev python3-pikepdf
+  libssl-dev libicu-dev python3-pikepdf libopencc-dev opencc
 )
 
 install_missing() {

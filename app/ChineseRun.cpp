@@ -30,6 +30,7 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
             TBookText book =
                 ReadBookText(bytes, Settings.Encoding, TTextEncoding::AnsiCodePage, &guess);
             std::string().swap(bytes);  // the raw bytes are not needed while wrapping
+            ConvertChineseScript(book.Text, Settings.Chinese);
             if (Settings.Unwrap != TUnwrapMode::Off)
                 book.Text = UnwrapText(book.Text, Settings.Unwrap);
             WrapBookText(std::move(book), list, byteLimit, Settings.CJKRules);

@@ -12,6 +12,7 @@
 #include "DocumentProtection.h"
 #include "PageLayout.h"
 #include "Progress.h"
+#include "ScriptConversion.h"
 #include "Unwrap.h"
 
 // The output folder when no profile names one.
@@ -46,6 +47,9 @@ struct TConvertSettings {
     bool Bookmarks = true;
     // Both runs: the lines of hard-wrapped paragraphs are joined before layout.
     TUnwrapMode Unwrap = TUnwrapMode::Off;
+    // Both runs: the decoded text turned from simplified to traditional characters or
+    // back, before anything else reads it (headings, bookmarks).
+    TChineseConversion Chinese = TChineseConversion::None;
     // Threads that compress while the book is written (0: one per core); the PDF is the
     // same whatever the number.
     int Workers = 0;

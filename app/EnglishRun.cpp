@@ -238,6 +238,7 @@ TConvertOutcome ConvertRunEn(const TConvertSettings& Settings, TProgress* Progre
         try {
             // English books that show no sign of another encoding are code page 1252.
             book = ReadBookText(bytes, Settings.Encoding, TTextEncoding::Cp1252, &guess);
+            ConvertChineseScript(book.Text, Settings.Chinese);
             if (Settings.Unwrap != TUnwrapMode::Off)
                 book.Text = UnwrapText(book.Text, Settings.Unwrap);
         } catch (const std::exception& e) {

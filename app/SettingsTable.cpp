@@ -24,6 +24,13 @@ constexpr TSettingChoice kEncryptions[] = {{"aes-256", int(TProtectionMethod::Ae
                                            {"rc4-128", int(TProtectionMethod::Rc4_128)},
                                            {"rc4-40", int(TProtectionMethod::Rc4_40)}};
 
+constexpr TSettingChoice kChineseConversions[] = {
+    {"none", int(TChineseConversion::None)},   {"s2t", int(TChineseConversion::S2T)},
+    {"t2s", int(TChineseConversion::T2S)},     {"s2tw", int(TChineseConversion::S2TW)},
+    {"tw2s", int(TChineseConversion::TW2S)},   {"s2twp", int(TChineseConversion::S2TWP)},
+    {"tw2sp", int(TChineseConversion::TW2SP)}, {"s2hk", int(TChineseConversion::S2HK)},
+    {"hk2s", int(TChineseConversion::HK2S)}};
+
 // The preset the profile selects gives the page size; the window also lists the presets
 // and selects the one. An index that names no preset is reported once the index is known.
 void ReadDevice(const TIniFile& profile, TProfileFields& f) {
@@ -156,6 +163,15 @@ const TSettingRow kRows[] = {
                     "readers",
      .Field = &S::Encryption,
      .Choices = kEncryptions},
+    {.Name = "Chinese",
+     .Section = "Settings",
+     .Key = "Chinese",
+     .Option = "--chinese",
+     .Description = "Convert the text between simplified and traditional characters with "
+                    "OpenCC's phrase dictionaries: s2t, t2s, s2tw/tw2s (Taiwan's characters), "
+                    "s2twp/tw2sp (also Taiwan's words), s2hk/hk2s (Hong Kong's), or none",
+     .Field = &S::Chinese,
+     .Choices = kChineseConversions},
 };
 
 template <class F>
@@ -207,7 +223,8 @@ bool SetChoice(const TSettingRow& Row, std::string_view Name, TConvertSettings& 
             using T = decltype(field);
             if constexpr (std::is_same_v<T, TTextEncoding S::*> ||
                           std::is_same_v<T, TUnwrapMode S::*> ||
-                          std::is_same_v<T, TProtectionMethod S::*>) {
+                          std::is_same_v<T, TProtectionMethod S::*> ||
+                          std::is_same_v<T, TChineseConversion S::*>) {
                 using E = std::remove_reference_t<decltype(Settings.*field)>;
                 Settings.*field = E(c.Value);
                 return true;

@@ -59,7 +59,10 @@ TConvertOutcome ConvertOne(const TCliSettings& settings, const std::string& inpu
                            TProgress* progress, int workers) {
     TConvertSettings file = settings.Convert;
     file.InputFile = input;
-    if (!settings.TitleGiven) file.Title = TitleFromFileName(input);
+    if (!settings.TitleGiven) {
+        file.Title = TitleFromFileName(input);
+        ConvertChineseScript(file.Title, file.Chinese);
+    }
     file.OutputFile = OutputNameFor(file.OutputDir, input);
     file.Workers = workers;
     return RunConversion(file, progress);
@@ -163,6 +166,12 @@ int main(int argc, char** argv) {
     const std::string refusal = CheckLayoutSettings(convert);
     if (!refusal.empty()) {
         std::fprintf(stderr, "folimer-cli: %s; nothing was converted.\n", refusal.c_str());
+        return 2;
+    }
+    try {
+        CheckChineseConversion(convert.Chinese);
+    } catch (const EScriptConversionError& e) {
+        std::fprintf(stderr, "folimer-cli: %s; nothing was converted.\n", e.what());
         return 2;
     }
     // A cover named here is the same picture for every book: taken from the current
