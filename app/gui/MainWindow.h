@@ -120,6 +120,8 @@ class TMainWindow : public QWidget {
     void RegisterFonts();
     void FillProfiles();
     void SetFontName(const QString& name);
+    // Selects the conversion in the 简繁转换 box.
+    void SetChineseConversion(TChineseConversion conversion);
     void ShowError(const QString& message);
     void UpdateBusyState();
     QTreeWidgetItem* SelectedItem() const;
@@ -194,6 +196,7 @@ class TMainWindow : public QWidget {
     QFontComboBox* fontBox_ = nullptr;
     QSpinBox* fontSizeEdit_ = nullptr;
     QComboBox* presetBox_ = nullptr;
+    QComboBox* chineseBox_ = nullptr;
     QSpinBox* pageHeightEdit_ = nullptr;
     QSpinBox* pageWidthEdit_ = nullptr;
     QRadioButton* portraitRadio_ = nullptr;

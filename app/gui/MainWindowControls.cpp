@@ -22,7 +22,37 @@
 #include "ConvertSettings.h"
 #include "GuiText.h"
 #include "MainWindow.h"
+#include "SettingsTable.h"
 #include "resources/Artwork.h"
+
+namespace {
+
+// What the 简繁转换 box shows for each conversion.
+QString ChineseConversionCaption(TChineseConversion conversion) {
+    switch (conversion) {
+        case TChineseConversion::None:
+            return QStringLiteral("不转换");
+        case TChineseConversion::S2T:
+            return QStringLiteral("简体→繁体");
+        case TChineseConversion::T2S:
+            return QStringLiteral("繁体→简体");
+        case TChineseConversion::S2TW:
+            return QStringLiteral("简体→台湾正体");
+        case TChineseConversion::TW2S:
+            return QStringLiteral("台湾正体→简体");
+        case TChineseConversion::S2TWP:
+            return QStringLiteral("简体→台湾正体 (含用语)");
+        case TChineseConversion::TW2SP:
+            return QStringLiteral("台湾正体→简体 (含用语)");
+        case TChineseConversion::S2HK:
+            return QStringLiteral("简体→香港繁体");
+        case TChineseConversion::HK2S:
+            return QStringLiteral("香港繁体→简体");
+    }
+    return QString();
+}
+
+}  // namespace
 
 void TMainWindow::CreateControls() {
     setObjectName(QStringLiteral("MainWindow"));
@@ -272,6 +302,13 @@ QWidget* TMainWindow::CreateSettingsPage() {
     grid->addLayout(orientation, row++, 1);
     lineSpacingEdit_ = spin("lineSpacingEdit", defaults.LineSpacing);
     addRow(QStringLiteral("行间隔:"), lineSpacingEdit_);
+    // Simplified <-> traditional: the settings table's choices, in its order.
+    chineseBox_ = new QComboBox;
+    chineseBox_->setObjectName(QStringLiteral("chineseBox"));
+    for (const TSettingChoice& c : SettingRow("Chinese").Choices)
+        chineseBox_->addItem(ChineseConversionCaption(TChineseConversion(c.Value)), c.Value);
+    SetChineseConversion(defaults.Chinese);
+    addRow(QStringLiteral("简繁转换:"), chineseBox_);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     return page;

@@ -71,6 +71,7 @@ void TMainWindow::StartConversion() {
     job_.PageWidth = pageWidthEdit_->value();
     job_.FontSize = fontSizeEdit_->value();
     job_.LineSpacing = lineSpacingEdit_->value();
+    job_.Chinese = TChineseConversion(chineseBox_->currentData().toInt());
 
     // The profiles name output folders such as "ebook" that a new user does not have yet.
     std::filesystem::path output(job_.OutputFile);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -442,6 +443,32 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.ShownErrors(), QStringList{"'maybe' is not a valid boolean value"});
         QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), QString("broken-out"));
         QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 12);
+    }
+
+    // A profile's Chinese= selects the conversion in the 简繁转换 box, and the box is what
+    // the run converts with.
+    void chineseConversionFollowsProfileAndBox() {
+        MakeProgramFolder(true);
+        WriteText(program_ + "setting/trad.ini",
+                  "[Settings]\nOutputDir=" + out_.toUtf8() +
+                      "\nChinese=s2t\n[DeviceHeightWidth]\nA=400*300\n");
+        TMainWindow form(program_);
+        auto* box = Control<QComboBox>(form, "chineseBox");
+        QCOMPARE(box->currentText(), QString("不转换"));
+        QCOMPARE(box->count(), 9);
+        auto* profiles = Control<QComboBox>(form, "profileBox");
+        profiles->setCurrentIndex(profiles->findText("trad"));
+        form.ProfileChosen();
+        QCOMPARE(box->currentText(), QString("简体→繁体"));
+        form.AddDroppedFiles({books_ + "A.TXT"});
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        Control<QPushButton>(form, "convertButton")->click();
+        QVERIFY(finished.wait(120000));
+        QProcess text;
+        text.start("pdftotext", {"-enc", "UTF-8", out_ + "/A.TXT.pdf", "-"});
+        QVERIFY(text.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(text.readAllStandardOutput()).simplified(),
+                 QString("第一本書 第二行"));
     }
 
     // The output folder and the profile go to the opener as one argument each, whatever
