@@ -2,7 +2,10 @@
 // so once, naming it and the faces the PDF holds instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "TestUtil.h"
@@ -36,14 +39,21 @@ TEST(FontWarning, AFaceThatIsNotInstalledIsNamedOnceWithTheFaceUsed) {
         const std::string fonts =
             testutil::Run({"pdffonts", (dir / "chinese-sample.txt.pdf").string()}).out;
         EXPECT_NE(fonts.find("Helvetica"), std::string::npos) << fonts;
-        size_t named = 0;
-        for (const char* face : {"Helvetica", "AR PL UMing TW", "AR PL UMing CN", "Liberation Sans",
-                                 "WenQuanYi Micro Hei", "DejaVu Sans"}) {
-            const bool held = fonts.find(std::string(face) + " ") != std::string::npos;
-            const bool told = r.err.find("\"" + std::string(face) + "\"") != std::string::npos;
-            EXPECT_EQ(held, told) << face << "\n" << fonts << r.err;
-            named += told;
+        std::set<std::string> held;
+        std::istringstream lines(fonts);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("name ") || line.starts_with("---") || line.size() < 37) continue;
+            std::string face = line.substr(0, 37);
+            face.erase(face.find_last_not_of(' ') + 1);
+            if (face.size() > 7 && face[6] == '+') face.erase(0, 7);  // a subset's tag
+            held.insert(face);
         }
+        for (const std::string& face : held)
+            EXPECT_NE(r.err.find("\"" + face + "\""), std::string::npos) << face << "\n" << r.err;
+        // The names after "the pages show", each in quotes.
+        const std::string list = r.err.substr(std::min(r.err.find("the pages show"), r.err.size()));
+        const size_t named = Count(list, "\"") / 2;
+        EXPECT_EQ(named, held.size()) << fonts << r.err;
         EXPECT_GE(named, 2u) << r.err;
     }
     // Installed faces, and names the substitutes table knows, say nothing.
