@@ -44,6 +44,8 @@ struct TConvertSettings {
     // A bookmark for every chapter heading of the book; the document then opens with them
     // shown.
     bool Bookmarks = true;
+    // The embedded font subsets carry the subset tag in their names (ABCDEF+Name).
+    bool SubsetTags = false;
     // Both runs: the lines of hard-wrapped paragraphs are joined before layout.
     TUnwrapMode Unwrap = TUnwrapMode::Off;
     // Threads that compress while the book is written (0: one per core); the PDF is the
