@@ -141,7 +141,7 @@ const TSettingRow kRows[] = {
     {.Name = "SubsetTags",
      .Section = "Settings",
      .Key = "SubsetTags",
-     .Option = "--subset-tags,!--no-subset-tags",
+     .Option = "--subset-tags",
      .Description = "Put the subset tag (ABCDEF+Name) before the names of the embedded font "
                     "subsets, as font lists and readers know subsets by; faces with CFF "
                     "outlines (Noto CJK) always carry it",

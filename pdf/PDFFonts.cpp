@@ -370,13 +370,14 @@ void TPDFFont::WriteUnicode(TPDFWriter& w) {
         Cff ? WriteDescriptor(w, program, name, "/FontFile3") : WriteDescriptor(w, program, name);
     std::string cmap;
     UnicodeData->WriteToUnicode(ResourceName, cmap);
-    WriteType0(w, name, Cff ? "/CIDFontType0" : "/CIDFontType2", descriptor, widths, cmap,
-               "/Identity-H");
+    // Over a CIDFontType0 the Type0 font is named for the CIDFont and its CMap together.
+    WriteType0(w, name, Cff ? name + "-Identity-H" : name, Cff ? "/CIDFontType0" : "/CIDFontType2",
+               descriptor, widths, cmap, "/Identity-H");
 }
 
-void TPDFFont::WriteType0(TPDFWriter& w, const std::string& baseFont, const char* cidSubtype,
-                          int descriptor, const std::string& widths, const std::string& toUnicode,
-                          const std::string& encoding) {
+void TPDFFont::WriteType0(TPDFWriter& w, const std::string& baseFont, const std::string& type0Name,
+                          const char* cidSubtype, int descriptor, const std::string& widths,
+                          const std::string& toUnicode, const std::string& encoding) {
     int cid = -1;
     w.BeginObject(cid);
     w.Line("/Type /Font");
@@ -395,7 +396,7 @@ void TPDFFont::WriteType0(TPDFWriter& w, const std::string& baseFont, const char
     w.BeginObject(ObjectNumber);
     w.Line("/Type /Font");
     w.Line("/Subtype /Type0");
-    w.Line("/BaseFont /" + baseFont);
+    w.Line("/BaseFont /" + type0Name);
     w.Line("/Encoding " + encoding);
     w.Line("/DescendantFonts [" + TPDFWriter::Ref(cid) + "]");
     w.Line("/ToUnicode " + TPDFWriter::Ref(cmap));

@@ -68,9 +68,9 @@ class TPDFFont {
     int WriteDescriptor(TPDFWriter& w, int programNumber, const std::string& fontName,
                         const char* programKey = "/FontFile2");
     // The CIDFont, ToUnicode CMap and Type0 font over a written descriptor.
-    void WriteType0(TPDFWriter& w, const std::string& baseFont, const char* cidSubtype,
-                    int descriptor, const std::string& widths, const std::string& toUnicode,
-                    const std::string& encoding);
+    void WriteType0(TPDFWriter& w, const std::string& baseFont, const std::string& type0Name,
+                    const char* cidSubtype, int descriptor, const std::string& widths,
+                    const std::string& toUnicode, const std::string& encoding);
 
     void WriteStandard(TPDFWriter& w);
     void WriteTrueType(TPDFWriter& w);
