@@ -25,6 +25,7 @@ TConvertOutcome WriteDocument(const TConvertSettings& Settings,
         doc.SetAutoLaunch(false);
         doc.SetCompression(ctFlate);
         doc.SetOnePass(true);
+        doc.SetSubsetTags(Settings.SubsetTags);
         if (Settings.Workers > 0) doc.SetWorkers(Settings.Workers);
         ApplyProtection(Settings.Protection, Settings.Encryption, doc);
         // Read before BeginDoc makes the file, so that a bad picture leaves nothing.

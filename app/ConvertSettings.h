@@ -45,6 +45,8 @@ struct TConvertSettings {
     // A bookmark for every chapter heading of the book; the document then opens with them
     // shown.
     bool Bookmarks = true;
+    // The embedded font subsets carry the subset tag in their names (ABCDEF+Name).
+    bool SubsetTags = false;
     // Both runs: the lines of hard-wrapped paragraphs are joined before layout.
     TUnwrapMode Unwrap = TUnwrapMode::Off;
     // Both runs: the decoded text turned from simplified to traditional characters or

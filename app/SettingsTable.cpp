@@ -145,6 +145,14 @@ const TSettingRow kRows[] = {
      .Description = "A bookmark for every chapter heading (第一回 ..., CHAPTER I., PROLOGUE ...); "
                     "a book without headings gets none",
      .Field = &S::Bookmarks},
+    {.Name = "SubsetTags",
+     .Section = "Settings",
+     .Key = "SubsetTags",
+     .Option = "--subset-tags",
+     .Description = "Put the subset tag (ABCDEF+Name) before the names of the embedded font "
+                    "subsets, as font lists and readers know subsets by; faces with CFF "
+                    "outlines (Noto CJK) always carry it",
+     .Field = &S::SubsetTags},
     {.Name = "Unwrap",
      .Section = "Settings",
      .Key = "Unwrap",

@@ -333,7 +333,7 @@ void TPDFDocument::Save() {
     if (namesObjectNumber != 0)
         names_->WriteNamesDictionary(w, namesObjectNumber, destsTree, filesTree);
     if (protectionEnabled_) WriteEncryptDictionary();
-    for (int i = 0; i < fonts_->Count(); ++i) fonts_->Items(i)->WriteFontObjects(w);
+    for (int i = 0; i < fonts_->Count(); ++i) fonts_->Items(i)->WriteFontObjects(w, subsetTags_);
     // In one pass an image no page showed is left out; otherwise every image is written.
     if (!onePass_)
         for (int i = 0; i < images_->Count(); ++i) images_->Items(i)->Save(w);

@@ -118,6 +118,11 @@ class TPDFDocument {
     void SetProtectionEncryption(TPDFEncryption v);
     bool EmulateStandardFont() const { return emulateStandardFont_; }
     void SetEmulateStandardFont(bool v);
+    // Subset faces carry the six-letter subset tag in their names ("ABCDEF+Name"), as
+    // readers and font lists know subsets by. Off by default; faces with CFF outlines
+    // carry it whatever the setting.
+    bool SubsetTags() const { return subsetTags_; }
+    void SetSubsetTags(bool v) { subsetTags_ = v; }
     // Threads that may compress for this document, the caller's own included: with 2 or
     // more, one-pass pages have their contents deflated while the next page is laid out
     // and large streams are deflated in blocks side by side. The file's bytes are the same
@@ -218,6 +223,7 @@ class TPDFDocument {
     TPDFKeyLength keyLength_ = kl40;
     TPDFEncryption encryption_ = enRC4;
     bool emulateStandardFont_ = false;
+    bool subsetTags_ = false;
 
     bool generating_ = false;
     bool aborted_ = false;

@@ -8,6 +8,7 @@
 #include "pdf/PDFHelpers.h"
 #include "pdf/PDFStandardFonts.h"
 #include "pdf/PDFWriter.h"
+#include "pdf/codecs/pdfMD5.h"
 #include "pdf/fonts/pdfMisc.h"
 #include "pdf/fonts/pdfttf.h"
 #include "pdf/fonts/pdfttfcodes.h"
@@ -34,6 +35,16 @@ int32_t TPDFFont::CodeWidth(uint8_t c) const {
     if (Standard) return StandardWidths[StandardIndex][c];
     if (Widths) return (*Widths)[c];
     return 0;
+}
+
+TPDFOperand TPDFFont::ShowBytes(std::string_view s) {
+    if (!Unicode) {
+        MarkUsedChars(s);
+        return TPDFOperand::String(s);
+    }
+    std::string codes;
+    for (char c : s) codes += HexWord(UnicodeData->UseCodePoint(WinAnsiToUnicode(uint8_t(c))));
+    return TPDFOperand::HexString(codes);
 }
 
 std::string TPDFFont::PdfName() const {
@@ -127,6 +138,12 @@ TPDFFont* TPDFFonts::Resolve(const std::string& Name, const std::string& U, TFon
     font->Embed = true;
     for (const std::string& n : Document->NonEmbeddedFont())
         if (platform::AsciiUpper(n) == U) font->Embed = false;
+    if (std::optional<platform::FontFace> face = platform::SelectFace(systemName, settled))
+        font->Cff = face->Cff;
+    // A CID-keyed CFF program cannot back a simple font, and a one-byte CMap cannot reach
+    // its CIDs: the face's single-byte requests are served by its Unicode font, which shows
+    // code page 1252 bytes as the codes of their characters (ShowBytes).
+    if (font->Cff && Unicode == 0) return GetFont(Name, S, 1);
     return GatherMetrics(std::move(font));
 }
 
@@ -148,6 +165,18 @@ TPDFFont* TPDFFonts::FallbackFor(TPDFFont* font, char32_t c, TFontStyles style) 
             }
             if (found == font || (found && !found->UnicodeData->HasCodePoint(c))) found = nullptr;
         }
+    }
+    // A CFF program has no room for glyph slots of our own: a character no face has is
+    // shown by the stand-in box of the TrueType face that stands in for missing faces,
+    // which copies out as the character as every stand-in does.
+    if (!found && font->Cff && TTTFData::NeedsStandIn(c)) {
+        const std::string standIn = platform::StandInFace(style & (fsBold | fsItalic));
+        try {
+            if (!standIn.empty()) found = GetFont(standIn, style, 1);
+        } catch (const std::runtime_error&) {
+            found = nullptr;
+        }
+        if (found && (found == font || found->Cff)) found = nullptr;
     }
     fallbacks_.emplace(key, found);
     return found;
@@ -182,6 +211,13 @@ TPDFFont* TPDFFonts::GatherMetrics(std::unique_ptr<TPDFFont> font) {
     font->OutlineMetrics = om;
     if (font->Unicode) {
         font->UnicodeData = std::make_unique<TTTFData>(font->FaceName, font->Style);
+        if (font->Cff) {
+            // Measured as the bytes will be shown.
+            font->Widths = std::make_unique<std::array<int32_t, 256>>();
+            for (int i = 0; i < 256; ++i)
+                (*font->Widths)[i] =
+                    font->UnicodeData->CodePointWidth(WinAnsiToUnicode(static_cast<uint8_t>(i)));
+        }
     } else {
         font->Widths = std::make_unique<std::array<int32_t, 256>>();
         int32_t widths[256];
@@ -199,8 +235,22 @@ TPDFFont* TPDFFonts::GatherMetrics(std::unique_ptr<TPDFFont> font) {
 // ---------------------------------------------------------------------------------------
 // Writing
 
-void TPDFFont::WriteFontObjects(TPDFWriter& w) {
+std::string SubsetTag(std::string_view subset) {
+    const TMD5Digest digest = MD5Digest(subset);
+    std::string tag;
+    for (size_t i = 0; i < 6; ++i) tag += char('A' + digest[i] % 26);
+    return tag;
+}
+
+namespace {
+
+constexpr const char* kIdentitySystemInfo = "<</Ordering(Identity)/Registry(Adobe)/Supplement 0>>";
+
+}  // namespace
+
+void TPDFFont::WriteFontObjects(TPDFWriter& w, bool subsetTags) {
     if (!Used) return;
+    subsetTags_ = subsetTags;
     if (Standard)
         WriteStandard(w);
     else if (Unicode)
@@ -208,7 +258,6 @@ void TPDFFont::WriteFontObjects(TPDFWriter& w) {
     else
         WriteTrueType(w);
 }
-
 void TPDFFont::WriteStandard(TPDFWriter& w) {
     w.BeginObject(ObjectNumber);
     w.Line("/Type /Font");
@@ -230,7 +279,17 @@ int TPDFFont::WriteFontProgram(TPDFWriter& w, const std::string& program) {
     return n;
 }
 
-int TPDFFont::WriteDescriptor(TPDFWriter& w, int programNumber) {
+int TPDFFont::WriteCffProgram(TPDFWriter& w, const std::string& program) {
+    int n = -1;
+    w.WriteStream(n, w.Deflate(program, TPDFStreamKind::FontProgram),
+                  [&](const std::string& length) {
+                      w.Line("/Filter /FlateDecode " + length + " /Subtype /CIDFontType0C");
+                  });
+    return n;
+}
+
+int TPDFFont::WriteDescriptor(TPDFWriter& w, int programNumber, const std::string& fontName,
+                              const char* programKey) {
     const platform::OutlineMetrics& om = OutlineMetrics;
     int n = -1;
     w.BeginObject(n);
@@ -245,10 +304,10 @@ int TPDFFont::WriteDescriptor(TPDFWriter& w, int programNumber) {
     w.Line("/FontBBox " + TPDFWriter::Array(std::array<std::string, 4>{
                               TPDFWriter::Integer(om.BBoxLeft), TPDFWriter::Integer(om.BBoxBottom),
                               TPDFWriter::Integer(om.BBoxRight), TPDFWriter::Integer(om.BBoxTop)}));
-    w.Line("/FontName /" + PdfName());
+    w.Line("/FontName /" + fontName);
     w.Line("/ItalicAngle " + TPDFWriter::Integer(om.ItalicAngle / 10));
     w.Line("/StemV 87");
-    if (programNumber > 0) w.Line("/FontFile2 " + TPDFWriter::Ref(programNumber));
+    if (programNumber > 0) w.Line(programKey + (" " + TPDFWriter::Ref(programNumber)));
     w.EndObject();
     return n;
 }
@@ -269,11 +328,17 @@ void TPDFFont::WriteTrueType(TPDFWriter& w) {
         widths += UsedChars[c] ? TPDFWriter::Integer((*Widths)[c]) + " " : "0 ";
         if (c % 16 == 0) widths += "\r\n";
     }
-    int descriptor = WriteDescriptor(w, program);
+    // The face named Marlett is copied whole: no subset.
+    const bool tagged = subsetTags_ && program != 0 && platform::AsciiUpper(FaceName) != "MARLETT";
+    const std::string name =
+        tagged ? SubsetTag(PdfName() + "/" + std::to_string(FirstChar) + "/" + widths) + "+" +
+                     PdfName()
+               : PdfName();
+    int descriptor = WriteDescriptor(w, program, name);
     w.BeginObject(ObjectNumber);
     w.Line("/Type /Font");
     w.Line("/Subtype /TrueType");
-    w.Line("/BaseFont /" + PdfName());
+    w.Line("/BaseFont /" + name);
     w.Line("/FirstChar " + TPDFWriter::Integer(FirstChar));
     w.Line("/LastChar " + TPDFWriter::Integer(LastChar));
     w.Line(Symbolic ? "/Encoding /MacRomanEncoding" : "/Encoding /WinAnsiEncoding");
@@ -284,43 +349,56 @@ void TPDFFont::WriteTrueType(TPDFWriter& w) {
 
 void TPDFFont::WriteUnicode(TPDFWriter& w) {
     int program = 0;
+    bool subset = false;
     if (Embed) {
         std::string data;
-        if (platform::AsciiUpper(FaceName).find(".TMP") != std::string::npos) {
+        if (!Cff && platform::AsciiUpper(FaceName).find(".TMP") != std::string::npos) {
             std::vector<uint8_t> file;
             if (!platform::GetFontData(FaceName, Style, 0, file))
                 throw TPDFException("Cannot recieve data from font");
             data.assign(file.begin(), file.end());
         } else {
             UnicodeData->WriteSubset(data);
+            subset = true;
         }
-        program = WriteFontProgram(w, data);
+        program = Cff ? WriteCffProgram(w, data) : WriteFontProgram(w, data);
     }
-    int descriptor = WriteDescriptor(w, program);
+    const std::string widths = UnicodeData->GetWArray();
+    const bool tagged = subset && (Cff || subsetTags_);
+    const std::string name = tagged ? SubsetTag(PdfName() + widths) + "+" + PdfName() : PdfName();
+    int descriptor =
+        Cff ? WriteDescriptor(w, program, name, "/FontFile3") : WriteDescriptor(w, program, name);
+    std::string cmap;
+    UnicodeData->WriteToUnicode(ResourceName, cmap);
+    // Over a CIDFontType0 the Type0 font is named for the CIDFont and its CMap together.
+    WriteType0(w, name, Cff ? name + "-Identity-H" : name, Cff ? "/CIDFontType0" : "/CIDFontType2",
+               descriptor, widths, cmap, "/Identity-H");
+}
 
+void TPDFFont::WriteType0(TPDFWriter& w, const std::string& baseFont, const std::string& type0Name,
+                          const char* cidSubtype, int descriptor, const std::string& widths,
+                          const std::string& toUnicode, const std::string& encoding) {
     int cid = -1;
     w.BeginObject(cid);
     w.Line("/Type /Font");
-    w.Line("/BaseFont /" + PdfName());
-    w.Line("/Subtype /CIDFontType2");
-    w.Line("/CIDSystemInfo <</Ordering(Identity)/Registry(Adobe)/Supplement 0>>");
+    w.Line("/BaseFont /" + baseFont);
+    w.Line(std::string("/Subtype ") + cidSubtype);
+    w.Line(std::string("/CIDSystemInfo ") + kIdentitySystemInfo);
     w.Line("/DW 1000");
-    w.Line("/W" + UnicodeData->GetWArray());
+    w.Line("/W" + widths);
     w.Line("/FontDescriptor " + TPDFWriter::Ref(descriptor));
     w.EndObject();
 
-    std::string cmap;
-    UnicodeData->WriteToUnicode(ResourceName, cmap);
-    int toUnicode = -1;
-    w.WriteStream(toUnicode, w.Deflate(cmap, TPDFStreamKind::CMap),
+    int cmap = -1;
+    w.WriteStream(cmap, w.Deflate(toUnicode, TPDFStreamKind::CMap),
                   [&](const std::string& length) { w.Line("/Filter /FlateDecode " + length); });
 
     w.BeginObject(ObjectNumber);
     w.Line("/Type /Font");
     w.Line("/Subtype /Type0");
-    w.Line("/BaseFont /" + PdfName());
-    w.Line("/Encoding /Identity-H");
+    w.Line("/BaseFont /" + type0Name);
+    w.Line("/Encoding " + encoding);
     w.Line("/DescendantFonts [" + TPDFWriter::Ref(cid) + "]");
-    w.Line("/ToUnicode " + TPDFWriter::Ref(toUnicode));
+    w.Line("/ToUnicode " + TPDFWriter::Ref(cmap));
     w.EndObject();
 }

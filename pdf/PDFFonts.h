@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "pdf/PDFContent.h"
 #include "pdf/PDFTypes.h"
 #include "platform/Fonts.h"
 
@@ -29,7 +30,8 @@ class TPDFFont {
     bool Standard = false;
     std::string ResourceName;
     uint8_t StandardIndex = 0;
-    std::unique_ptr<std::array<int32_t, 256>> Widths;  // single-byte TrueType only
+    // Single-byte TrueType, and the Unicode font of a CFF face for the bytes it shows.
+    std::unique_ptr<std::array<int32_t, 256>> Widths;
     int32_t Ascent = 0;
     int32_t Descent = 0;
     bool Embed = true;
@@ -41,25 +43,45 @@ class TPDFFont {
     std::unique_ptr<TTTFData> UnicodeData;  // Unicode fonts only
     bool Symbolic = false;
     bool FixedPitch = false;
+    // The face keeps its outlines in a CFF table: written as a Type0 font over a
+    // CIDFontType0, which also serves the face's single-byte requests.
+    bool Cff = false;
 
     void MarkUsedChars(std::string_view s);
     void MarkUsedChar(uint8_t b);
+    // The Tj operand that shows code page 1252 bytes: the bytes, marked used, or in the
+    // Unicode font of a CFF face the codes of their characters.
+    TPDFOperand ShowBytes(std::string_view s);
     int32_t GetAscent() const;
     // Advance of a single-byte code in 1/1000 em (standard table or measured widths).
     int32_t CodeWidth(uint8_t c) const;
-    // Writes every object of the font when a page used it.
-    void WriteFontObjects(TPDFWriter& w);
+    // Writes every object of the font when a page used it; subsetTags puts the subset tag
+    // before the names of a subset face (a CFF face always has it).
+    void WriteFontObjects(TPDFWriter& w, bool subsetTags = false);
 
     // The PDF name of a TrueType face: spaces as #20, then #20Bold / #20Italic.
     std::string PdfName() const;
 
   private:
     int WriteFontProgram(TPDFWriter& w, const std::string& program);
-    int WriteDescriptor(TPDFWriter& w, int programNumber);
+    int WriteCffProgram(TPDFWriter& w, const std::string& program);
+    int WriteDescriptor(TPDFWriter& w, int programNumber, const std::string& fontName,
+                        const char* programKey = "/FontFile2");
+    // The CIDFont, ToUnicode CMap and Type0 font over a written descriptor.
+    void WriteType0(TPDFWriter& w, const std::string& baseFont, const std::string& type0Name,
+                    const char* cidSubtype, int descriptor, const std::string& widths,
+                    const std::string& toUnicode, const std::string& encoding);
+
     void WriteStandard(TPDFWriter& w);
     void WriteTrueType(TPDFWriter& w);
     void WriteUnicode(TPDFWriter& w);
+
+    bool subsetTags_ = false;  // for the write under way
 };
+
+// The subset tag of a subset face: six capital letters from the MD5 digest of what the
+// subset holds (its name and used codes), so that the same book gives the same bytes.
+std::string SubsetTag(std::string_view subset);
 
 class TPDFFonts {
   public:

@@ -149,11 +149,10 @@ void TPDFPage::WriteTextWithAdvances(std::string_view text, std::span<const doub
     if (!currentFont_->Standard)
         for (char& c : s)
             if (static_cast<uint8_t>(c) == 160) c = ' ';
-    currentFont_->MarkUsedChars(s);
     // Td moves the line origin, not the point where the glyph ended, so every character
     // lands at the sum of the advances before it whatever the font's own widths are.
     for (size_t i = 0; i < s.size(); ++i)
-        content_.Append(OperatorLine("Tj", {TPDFOperand::String(s.substr(i, 1))}) + " " +
+        content_.Append(OperatorLine("Tj", {currentFont_->ShowBytes(s.substr(i, 1))}) + " " +
                         OperatorLine("Td", {advances[i], 0}));
     if (Decorated(fontStyle_)) DrawTextDecoration(Sum(advances.first(s.size())) * FontSize);
 }

@@ -112,8 +112,7 @@ void TPDFPage::WriteText(std::string_view text) {
     if (!currentFont_->Standard)
         for (char& c : s)
             if (static_cast<uint8_t>(c) == 160) c = ' ';
-    currentFont_->MarkUsedChars(s);
-    Op("Tj", {TPDFOperand::String(s)});
+    Op("Tj", {currentFont_->ShowBytes(s)});
     if (fontStyle_ & (fsUnderline | fsStrikeOut)) DrawTextDecoration(TextWidthPdf(s));
 }
 
@@ -121,8 +120,7 @@ void TPDFPage::ShowRun(const std::string& run) {
     if (wideFont_) {
         Op("Tj", {TPDFOperand::HexString(run)});
     } else {
-        currentFont_->MarkUsedChars(run);
-        Op("Tj", {TPDFOperand::String(run)});
+        Op("Tj", {currentFont_->ShowBytes(run)});
     }
 }
 

@@ -33,8 +33,8 @@ void RebuildAppFontsLocked() {
 
 // The answers about a file that changed may no longer hold.
 void ForgetGlyfLocked(const std::string& path) {
-    for (auto it = g_reg.glyf.begin(); it != g_reg.glyf.end();)
-        it = it->first.first == path ? g_reg.glyf.erase(it) : std::next(it);
+    for (auto it = g_reg.outlines.begin(); it != g_reg.outlines.end();)
+        it = it->first.first == path ? g_reg.outlines.erase(it) : std::next(it);
 }
 
 // A file that looks like an sfnt (or collection) must have sound table directories in

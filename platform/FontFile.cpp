@@ -180,11 +180,19 @@ class FontFileOnDisk {
 }  // namespace
 
 bool SfntFileHasGlyf(const std::string& path, int faceIndex) {
+    return SfntFileOutlines(path, faceIndex) == SfntOutlines::Glyf;
+}
+
+SfntOutlines SfntFileOutlines(const std::string& path, int faceIndex) {
     FontFileOnDisk file(path);
     std::optional<std::vector<SfntTableRecord>> dir = file.Directory(faceIndex);
-    if (!dir) return false;
-    return std::any_of(dir->begin(), dir->end(),
-                       [](const SfntTableRecord& r) { return r.tableTag == kTagGlyf; });
+    if (!dir) return SfntOutlines::None;
+    auto has = [&](uint32_t tag) {
+        return std::any_of(dir->begin(), dir->end(),
+                           [tag](const SfntTableRecord& r) { return r.tableTag == tag; });
+    };
+    if (has(kTagGlyf)) return SfntOutlines::Glyf;
+    return has(SfntTag("CFF ")) ? SfntOutlines::Cff : SfntOutlines::None;
 }
 
 bool ReadFaceTable(const std::string& path, int faceIndex, uint32_t tag,

@@ -55,6 +55,12 @@ int SfntFaceCount(std::span<const uint8_t> file);
 // read or format error.
 bool SfntFileHasGlyf(const std::string& path, int faceIndex);
 
+// What a face's outlines are stored in: a glyf table (TrueType), a CFF table (OpenType with
+// PostScript outlines; CFF2 variable outlines are not counted), or neither. Read as
+// SfntFileHasGlyf reads; glyf wins when a face has both.
+enum class SfntOutlines { None, Glyf, Cff };
+SfntOutlines SfntFileOutlines(const std::string& path, int faceIndex);
+
 // One table of face `faceIndex` of the file on disk, read alone; false when the face or
 // table is missing or lies outside the file.
 bool ReadFaceTable(const std::string& path, int faceIndex, uint32_t tag, std::vector<uint8_t>& out);

@@ -41,13 +41,14 @@ uint32_t LanguageMask(const FcLangSet* ls) {
     return mask;
 }
 
-// The TrueType faces whose family names include `family`.
-std::vector<FamilyMember> MembersLocked(const std::string& family) {
+// The TrueType (or, with cff, the OpenType CFF) faces whose family names include `family`.
+std::vector<FamilyMember> MembersLocked(const std::string& family, bool cff) {
     std::vector<FamilyMember> members;
     for (const FaceEntry& e : g_reg.faces) {
         auto it = std::find_if(e.families.begin(), e.families.end(),
                                [&](const std::string& f) { return AsciiEqualNoCase(f, family); });
-        if (it != e.families.end() && IsTrueTypeLocked(e)) members.push_back({&e, *it});
+        if (it == e.families.end()) continue;
+        if (cff ? IsOpenTypeCffLocked(e) : IsTrueTypeLocked(e)) members.push_back({&e, *it});
     }
     return members;
 }
@@ -127,8 +128,11 @@ void BuildLocked() {
         if (FcPatternGetDouble(font, FC_WIDTH, 0, &d) == FcResultMatch) e.width = d;
         FcPatternGetInteger(font, FC_SLANT, 0, &e.slant);
         FcPatternGetInteger(font, FC_SPACING, 0, &e.spacing);
-        if (FcPatternGetString(font, FC_FONTFORMAT, 0, &str) == FcResultMatch)
-            e.trueTypeFormat = std::string_view(reinterpret_cast<const char*>(str)) == "TrueType";
+        if (FcPatternGetString(font, FC_FONTFORMAT, 0, &str) == FcResultMatch) {
+            const std::string_view format(reinterpret_cast<const char*>(str));
+            e.trueTypeFormat = format == "TrueType";
+            e.cffFormat = format == "CFF";
+        }
         FcLangSet* langs = nullptr;
         if (FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch)
             e.langMask = LanguageMask(langs);
@@ -140,22 +144,21 @@ void BuildLocked() {
     g_reg.built = true;
 }
 
-bool IsTrueTypeLocked(const FaceEntry& e) {
-    if (!e.trueTypeFormat) return false;
+namespace {
+
+SfntOutlines OutlinesLocked(const FaceEntry& e) {
     auto key = std::make_pair(e.file, e.index);
-    auto it = g_reg.glyf.find(key);
-    if (it == g_reg.glyf.end())
-        it = g_reg.glyf.emplace(key, SfntFileHasGlyf(e.file, e.index)).first;
+    auto it = g_reg.outlines.find(key);
+    if (it == g_reg.outlines.end())
+        it = g_reg.outlines.emplace(key, SfntFileOutlines(e.file, e.index)).first;
     return it->second;
 }
 
-std::vector<FamilyMember> ResolveLocked(const std::string& name) {
-    if (Trim(name).empty()) return {};
-    BuildLocked();
+std::vector<FamilyMember> ResolveStepsLocked(const std::string& name, bool cff) {
     std::string candidate = name;
     std::vector<std::string> seen;
     for (int hop = 0; hop < 4; ++hop) {
-        std::vector<FamilyMember> members = MembersLocked(candidate);
+        std::vector<FamilyMember> members = MembersLocked(candidate, cff);
         if (!members.empty()) return members;
         seen.push_back(candidate);
         std::string next = LookupSubstitute(candidate);
@@ -166,6 +169,24 @@ std::vector<FamilyMember> ResolveLocked(const std::string& name) {
         candidate = next;
     }
     return {};
+}
+
+}  // namespace
+
+bool IsTrueTypeLocked(const FaceEntry& e) {
+    return e.trueTypeFormat && OutlinesLocked(e) == SfntOutlines::Glyf;
+}
+
+bool IsOpenTypeCffLocked(const FaceEntry& e) {
+    return e.cffFormat && OutlinesLocked(e) == SfntOutlines::Cff;
+}
+
+std::vector<FamilyMember> ResolveLocked(const std::string& name) {
+    if (Trim(name).empty()) return {};
+    BuildLocked();
+    std::vector<FamilyMember> members = ResolveStepsLocked(name, false);
+    if (members.empty()) members = ResolveStepsLocked(name, true);
+    return members;
 }
 
 }  // namespace platform::fontreg

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FontFile.h"
 #include "platform/Fonts.h"
 #include "platform/Text.h"
 
@@ -44,6 +45,7 @@ struct FaceEntry {
     double width = FC_WIDTH_NORMAL;
     int spacing = FC_PROPORTIONAL;
     bool trueTypeFormat = false;  // fontconfig's "TrueType" format (glyf still to be checked)
+    bool cffFormat = false;       // fontconfig's "CFF" format (the CFF table still to be checked)
     uint32_t langMask = 0;
 
     bool Bold() const { return weight >= FC_WEIGHT_DEMIBOLD; }
@@ -64,7 +66,7 @@ struct Registry {
     std::map<std::pair<std::string, int>, size_t> byFile;           // (file, index) -> faces[]
     std::map<uint8_t, std::string> charsetFonts;                    // FindCharsetFont answers
     std::map<std::pair<char32_t, uint8_t>, std::string> charFaces;  // FindFaceForChar answers
-    std::map<std::pair<std::string, int>, bool> glyf;               // survives rebuilds
+    std::map<std::pair<std::string, int>, SfntOutlines> outlines;   // survives rebuilds
     std::vector<std::string> appFonts;                              // in registration order
 };
 
@@ -75,6 +77,10 @@ void InvalidateLocked();
 void BuildLocked();
 // TrueType in the system's sense: fontconfig's TrueType format and a glyf table.
 bool IsTrueTypeLocked(const FaceEntry& e);
+// An OpenType face with CFF outlines (fontconfig's CFF format and a CFF table). Such faces
+// are chosen by family name only, when no TrueType face answers the name; the searches for
+// a face that covers a character or a character set keep to TrueType faces.
+bool IsOpenTypeCffLocked(const FaceEntry& e);
 
 struct FamilyMember {
     const FaceEntry* entry;
@@ -82,7 +88,8 @@ struct FamilyMember {
 };
 
 // The family a request names: the name itself when the system has TrueType faces of it,
-// else its substitute (followed a few steps, as a substitute may name another one).
+// else its substitute (followed a few steps, as a substitute may name another one); when
+// no step of that finds a TrueType face, the same steps again over OpenType CFF faces.
 std::vector<FamilyMember> ResolveLocked(const std::string& name);
 
 }  // namespace platform::fontreg

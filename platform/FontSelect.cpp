@@ -41,6 +41,7 @@ FontFace ToFontFace(const FamilyMember& m) {
     f.Bold = m.entry->Bold();
     f.Italic = m.entry->Italic();
     f.FixedPitch = m.entry->spacing >= FC_MONO;
+    f.Cff = fontreg::IsOpenTypeCffLocked(*m.entry);
     return f;
 }
 

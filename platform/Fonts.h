@@ -1,6 +1,7 @@
 // The system's font services, over fontconfig and the font files themselves.
 // Faces are chosen the way a logical font is: a family name (after the substitutes
-// table), bold and italic. Only TrueType faces (outlines in a glyf table) count.
+// table), bold and italic. TrueType faces (outlines in a glyf table) come first; a family
+// with none is looked for among the OpenType faces with CFF outlines (FontFace::Cff).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct FontFace {
     bool Bold = false;    // weight >= 600
     bool Italic = false;  // slant not roman
     bool FixedPitch = false;
+    bool Cff = false;  // OpenType with outlines in a CFF table, not glyf
 };
 
 // Every TrueType face of the family `name` (after substitution), in the system's order.

@@ -448,11 +448,17 @@ TEST(PlatformFonts, ApplicationFontsComeAndGo) {
     EXPECT_EQ(widths[0x42], 500);  // no glyph: glyph 0's advance
     EXPECT_EQ(widths[0x80], 500);
 
-    // CFF-flavoured OpenType is registered but is not TrueType.
+    // CFF-flavoured OpenType is registered; it is no TrueType face, but its family name
+    // finds it as a CFF face, which the PDF embeds as such.
+    EXPECT_EQ(SfntFileOutlines(otf, 0), SfntOutlines::Cff);
     ASSERT_TRUE(AddFontResource(otf));
     std::string cffName = "Folimer Test CFF";
-    EXPECT_FALSE(FindSystemFont(cffName, style));
-    EXPECT_FALSE(TrueTypeFontExists(cffName, 2));
+    EXPECT_TRUE(FindSystemFont(cffName, style));
+    const std::optional<FontFace> cff = SelectFace(cffName, 0);
+    ASSERT_TRUE(cff);
+    EXPECT_TRUE(cff->Cff);
+    EXPECT_EQ(cff->File, otf.string());
+    EXPECT_TRUE(TrueTypeFontExists(cffName, 2));
 
     EXPECT_TRUE(RemoveFontResource(ttf));
     EXPECT_FALSE(RemoveFontResource(ttf));

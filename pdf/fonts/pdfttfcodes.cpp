@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pdf/PDFHelpers.h"
+#include "pdf/fonts/pdfcff.h"
 #include "pdf/fonts/pdfsfnt.h"
 #include "platform/BinaryReader.h"
 #include "platform/Fonts.h"
@@ -103,7 +104,17 @@ TTTFData::TTTFData(const std::string& Name, uint8_t Style)
     platform::OutlineMetrics om;
     // A face the system cannot measure fails below, when its tables are asked for.
     if (platform::GetFontMetrics(Name, Style, tm, om)) FixedPitch = tm.FixedPitch;
+    if (std::optional<platform::FontFace> face = platform::SelectFace(Name, Style);
+        face && face->Cff) {
+        CffFile_ = face->File;
+        CffIndex_ = face->Index;
+    }
     Loading();
+    if (Cff()) {
+        GlyphCodes_ = cff::GlyphCids(CffFile_, CffIndex_);
+        if (!GlyphCodes_.empty() && GlyphCodes_.size() != NumGlyphs())
+            throw EVellaryError(kFormatError);
+    }
 }
 
 TTTFData::TTTFData(TFontTableSource Source, bool Fixed)
@@ -136,7 +147,8 @@ void TTTFData::Loading() {
     const std::vector<uint8_t> maxp = ReadFontTable(Source_, platform::SfntTag("maxp"));
     const std::vector<uint8_t> head = ReadFontTable(Source_, platform::SfntTag("head"));
     const std::vector<uint8_t> hhea = ReadFontTable(Source_, platform::SfntTag("hhea"));
-    MaxpData = sfnt::FixedPart(maxp, MaxpTable::Size);
+    // CFF outlines come with the short maxp of version 0.5.
+    MaxpData = sfnt::FixedPart(maxp, Cff() ? MaxpTable::Version05Size : MaxpTable::Size);
     HeadData = sfnt::FixedPart(head, HeadTable::Size);
     HheaData = sfnt::FixedPart(hhea, HheaTable::Size);
     if (!platform::UsableUnitsPerEm(UnitsPerEm())) throw EVellaryError(kFormatError);
@@ -206,13 +218,13 @@ int TTTFData::GetCharWidth(uint16_t Code) const { return CodeMap_[Lookup(Code)].
 uint16_t TTTFData::UseChar(uint16_t Code) {
     TCodeMapEntry& e = CodeMap_[Lookup(Code)];
     e.Used = true;
-    return e.Glyph;
+    return CodeOf(e.Glyph);
 }
 
 TGlyphUse TTTFData::UseGlyph(uint16_t Glyph) {
     if (Glyph >= NumGlyphs()) {
         CodeMap_[0].Used = true;
-        return {CodeMap_[0].Glyph, CodeMap_[0].Width, CodeMap_[0].Code};
+        return {CodeOf(CodeMap_[0].Glyph), CodeMap_[0].Width, CodeMap_[0].Code};
     }
     if (GlyphEntry_.empty()) {
         GlyphEntry_.assign(NumGlyphs(), 0);
@@ -224,7 +236,7 @@ TGlyphUse TTTFData::UseGlyph(uint16_t Glyph) {
     if (Glyph != 0 && GlyphEntry_[Glyph] != 0) {
         TCodeMapEntry& e = CodeMap_[GlyphEntry_[Glyph] - 1];
         e.Used = true;
-        return {e.Glyph, e.Width, e.Code};
+        return {CodeOf(e.Glyph), e.Width, e.Code};
     }
     auto [it, added] = IndexedGlyphs_.try_emplace(Glyph);
     if (added) {
@@ -232,7 +244,7 @@ TGlyphUse TTTFData::UseGlyph(uint16_t Glyph) {
         if (code > 0x10FFFF || platform::IsSurrogate(code)) code = 0;
         it->second = {Glyph, WidthOf(Glyph), code};
     }
-    return it->second;
+    return {CodeOf(Glyph), it->second.Width, it->second.Code};
 }
 
 const TTTFData::TSupplementaryEntry* TTTFData::SupplementaryEntry(char32_t C) const {
@@ -248,9 +260,12 @@ bool TTTFData::HasCodePoint(char32_t C) const {
     return SupplementaryEntry(C) != nullptr;
 }
 
+bool TTTFData::NeedsStandIn(char32_t C) {
+    return C >= 0x20 && C <= 0x10FFFF && !platform::IsSurrogate(C) && !platform::LeavesNoInk(C);
+}
+
 bool TTTFData::CanStandIn(char32_t C) const {
-    if (C < 0x20 || C > 0x10FFFF || platform::IsSurrogate(C) || platform::LeavesNoInk(C))
-        return false;
+    if (Cff() || !NeedsStandIn(C)) return false;
     if (StandIns_.count(C)) return true;
     // Glyph ids are 16 bits wide and 0xFFFF is no glyph.
     return size_t(NumGlyphs()) + StandIns_.size() < 0xFFFF && !HasCodePoint(C);
@@ -280,14 +295,25 @@ uint16_t TTTFData::UseCodePoint(char32_t C) {
     if (C <= 0xFFFF) return UseChar(uint16_t(C));
     if (!SupplementaryEntry(C)) {
         CodeMap_[0].Used = true;
-        return CodeMap_[0].Glyph;
+        return CodeOf(CodeMap_[0].Glyph);
     }
     TSupplementaryEntry& e = Supplementary_[C];
     e.Used = true;
-    return e.Glyph;
+    return CodeOf(e.Glyph);
+}
+
+void TTTFData::WriteCffSubset(std::string& Stream) const {
+    std::vector<uint16_t> glyphs;
+    for (const TCodeMapEntry& e : CodeMap_)
+        if (e.Used) glyphs.push_back(e.Glyph);
+    for (const auto& [c, e] : Supplementary_)
+        if (e.Used) glyphs.push_back(e.Glyph);
+    for (const auto& [g, e] : IndexedGlyphs_) glyphs.push_back(g);
+    Stream += cff::SubsetProgram(CffFile_, CffIndex_, glyphs);
 }
 
 void TTTFData::WriteSubset(std::string& Stream) {
+    if (Cff()) return WriteCffSubset(Stream);
     size_t used = 0;
     for (const TCodeMapEntry& e : CodeMap_) used += e.Used;
     for (const auto& [c, e] : Supplementary_) used += e.Used;
@@ -376,11 +402,11 @@ void TTTFData::WriteSubset(std::string& Stream) {
 std::string TTTFData::GetWArray() const {
     std::string w = "[";
     for (const TCodeMapEntry& e : CodeMap_)
-        if (e.Used) w += std::to_string(e.Glyph) + "[" + std::to_string(e.Width) + "]";
+        if (e.Used) w += std::to_string(CodeOf(e.Glyph)) + "[" + std::to_string(e.Width) + "]";
     for (const auto& [c, e] : Supplementary_)
-        if (e.Used) w += std::to_string(e.Glyph) + "[" + std::to_string(e.Width) + "]";
+        if (e.Used) w += std::to_string(CodeOf(e.Glyph)) + "[" + std::to_string(e.Width) + "]";
     for (const auto& [g, e] : IndexedGlyphs_)
-        w += std::to_string(g) + "[" + std::to_string(e.Width) + "]";
+        w += std::to_string(CodeOf(g)) + "[" + std::to_string(e.Width) + "]";
     if (!StandIns_.empty()) {
         // The slots are consecutive: one range of one width.
         const uint16_t first = NumGlyphs();
@@ -393,11 +419,14 @@ std::string TTTFData::GetWArray() const {
 void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) const {
     size_t n = 0;
     uint16_t gmin = 0xFFFF, gmax = 0;
+    auto span = [&](uint16_t glyph) {
+        gmin = std::min(gmin, CodeOf(glyph));
+        gmax = std::max(gmax, CodeOf(glyph));
+    };
     for (const TCodeMapEntry& e : CodeMap_)
         if (e.Used) {
             ++n;
-            gmin = std::min(gmin, e.Glyph);
-            gmax = std::max(gmax, e.Glyph);
+            span(e.Glyph);
         }
     // One list of what the map shows: the code map's used entries, then the supplementary
     // characters, whose destination is their UTF-16BE surrogate pair, then the glyphs
@@ -405,15 +434,13 @@ void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) cons
     for (const auto& [c, e] : Supplementary_)
         if (e.Used) {
             ++n;
-            gmin = std::min(gmin, e.Glyph);
-            gmax = std::max(gmax, e.Glyph);
+            span(e.Glyph);
         }
     // Glyphs shown by index belong to the code space even when no character is known
     // for them.
     for (const auto& [g, e] : IndexedGlyphs_) {
         n += e.Code != 0;
-        gmin = std::min(gmin, g);
-        gmax = std::max(gmax, g);
+        span(g);
     }
     // Then the stand-ins, each copying out as the character it stands for.
     for (const auto& [c, e] : StandIns_) {
@@ -445,19 +472,19 @@ void TTTFData::WriteToUnicode(const std::string& Name, std::string& Stream) cons
             const TCodeMapEntry& e = CodeMap_[next];
             if (!e.Used) continue;
             ++next;
-            return "<" + HexWord(e.Glyph) + "> <" + HexWord(e.Code) + ">";
+            return "<" + HexWord(CodeOf(e.Glyph)) + "> <" + HexWord(e.Code) + ">";
         }
         for (; supplementary != Supplementary_.end(); ++supplementary) {
             const auto& [c, e] = *supplementary;
             if (!e.Used) continue;
             ++supplementary;
-            return "<" + HexWord(e.Glyph) + "> <" + units(c) + ">";
+            return "<" + HexWord(CodeOf(e.Glyph)) + "> <" + units(c) + ">";
         }
         for (; indexed != IndexedGlyphs_.end(); ++indexed) {
             const TGlyphUse& e = indexed->second;
             if (e.Code == 0) continue;
             ++indexed;
-            return "<" + HexWord(e.Glyph) + "> <" + units(e.Code) + ">";
+            return "<" + HexWord(CodeOf(e.Glyph)) + "> <" + units(e.Code) + ">";
         }
         if (standIn != StandIns_.end()) {
             const auto& [c, e] = *standIn++;

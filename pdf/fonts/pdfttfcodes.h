@@ -84,6 +84,9 @@ class TTTFData {
     // A character the face lacks that a page showed gets a glyph slot of its own after the
     // face's glyphs, drawn as a copy of .notdef (the face's stand-in box) and as wide, so
     // that the page shows a box and the text still copies out as the character itself.
+    // A character that a face lacking it shows by a stand-in (one that leaves ink and is a
+    // whole character); the others are shown as entry 0.
+    static bool NeedsStandIn(char32_t C);
     struct TStandIn {
         uint16_t Glyph = 0;  // the slot: NumGlyphs() and up, in the order of first use
         size_t Uses = 0;     // how often pages showed the character
@@ -91,7 +94,8 @@ class TTTFData {
     const std::map<char32_t, TStandIn>& StandIns() const { return StandIns_; }
 
     // Appends the font program: every glyph slot of the face, outlines only for the used
-    // glyphs and their components.
+    // glyphs and their components. For a face with CFF outlines, the bare CFF table of
+    // those glyphs (see pdf/fonts/pdfcff.h).
     void WriteSubset(std::string& Stream);
     std::string GetWArray() const;
     // Appends the plain ToUnicode CMap text.
@@ -100,6 +104,11 @@ class TTTFData {
     std::string FontName;
     uint8_t FontStyle = 0;
     bool FixedPitch = false;
+
+    // The face keeps its outlines in a CFF table (an OpenType face chosen by name). Its
+    // codes are then CIDs, which select glyphs through the program's charset, and it has
+    // no stand-ins: a character it lacks is left to another face (TPDFFonts::FallbackFor).
+    bool Cff() const { return !CffFile_.empty(); }
 
     const std::vector<TCodeMapEntry>& CodeMap() const { return CodeMap_; }
     const TCMap4& Cmap() const { return Cmap_; }
@@ -110,11 +119,20 @@ class TTTFData {
 
   private:
     void Loading();
+    void WriteCffSubset(std::string& Stream) const;
+    // The code a page writes for a glyph: the glyph itself, or its CID in a CID-keyed CFF
+    // program whose CIDs differ from the glyph indices.
+    uint16_t CodeOf(uint16_t Glyph) const {
+        return Glyph < GlyphCodes_.size() ? GlyphCodes_[Glyph] : Glyph;
+    }
     size_t Lookup(uint16_t Code) const;
     size_t Search(uint16_t Code) const;
     uint16_t WidthOf(uint16_t Glyph) const;
 
     TFontTableSource Source_;
+    std::string CffFile_;  // the font file of a CFF face, with the face's index in it
+    int CffIndex_ = 0;
+    std::vector<uint16_t> GlyphCodes_;  // by glyph; empty when every code is its glyph
     std::vector<uint8_t> CmapData;
     TCMap4 Cmap_;
     std::vector<uint8_t> HmtxData;
