@@ -24,6 +24,10 @@ constexpr TSettingChoice kEncryptions[] = {{"aes-256", int(TProtectionMethod::Ae
                                            {"rc4-128", int(TProtectionMethod::Rc4_128)},
                                            {"rc4-40", int(TProtectionMethod::Rc4_40)}};
 
+constexpr TSettingChoice kRunningHeads[] = {{"none", int(TRunningHead::None)},
+                                            {"title", int(TRunningHead::Title)},
+                                            {"chapter", int(TRunningHead::Chapter)}};
+
 // The preset the profile selects gives the page size; the window also lists the presets
 // and selects the one. An index that names no preset is reported once the index is known.
 void ReadDevice(const TIniFile& profile, TProfileFields& f) {
@@ -156,6 +160,29 @@ const TSettingRow kRows[] = {
                     "readers",
      .Field = &S::Encryption,
      .Choices = kEncryptions},
+    {.Name = "Contents",
+     .Section = "Settings",
+     .Key = "Contents",
+     .Option = "--toc,!--no-toc",
+     .Description = "A contents page after the cover: the chapter headings with their page "
+                    "numbers, each a link to its chapter",
+     .Field = &S::Contents},
+    {.Name = "PageNumbers",
+     .Section = "Settings",
+     .Key = "PageNumbers",
+     .Option = "--page-numbers,!--no-page-numbers",
+     .Description = "The page number at the foot of every page (the text from 1, a contents "
+                    "page in lower-case roman), as the viewer numbers them",
+     .Field = &S::PageNumbers},
+    {.Name = "Header",
+     .Section = "Settings",
+     .Key = "Header",
+     .Option = "--header",
+     .Description = "A running head over the text: none, the book's title, or the heading of "
+                    "the chapter the page is in",
+     .Field = &S::Header,
+     .Choices = kRunningHeads,
+     .OwnRefusal = true},
 };
 
 template <class F>
@@ -207,7 +234,8 @@ bool SetChoice(const TSettingRow& Row, std::string_view Name, TConvertSettings& 
             using T = decltype(field);
             if constexpr (std::is_same_v<T, TTextEncoding S::*> ||
                           std::is_same_v<T, TUnwrapMode S::*> ||
-                          std::is_same_v<T, TProtectionMethod S::*>) {
+                          std::is_same_v<T, TProtectionMethod S::*> ||
+                          std::is_same_v<T, TRunningHead S::*>) {
                 using E = std::remove_reference_t<decltype(Settings.*field)>;
                 Settings.*field = E(c.Value);
                 return true;
