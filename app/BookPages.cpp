@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "pdf/PDF.h"
 #include "platform/CodePages.h"
@@ -126,6 +127,8 @@ void TBookPages::DrawCentred(TPDFPage& Page, double Y, std::u16string_view Text)
 
 void TBookPages::DrawBands(TPDFPage& Page, int Index) {
     if (bands_.Head == 0 && bands_.Foot == 0) return;
+    // A run that ends just after starting a page leaves it unsized; the bands need its size.
+    if (!Page.SizeLocked()) SetPageSize(Page);
     Page.SetActiveFont(settings_.FontName, 0, bands_.TypeSize, kDefaultCharset);
     const bool front = Index < firstTextPage_;
     if (bands_.Head > 0 && !front)

@@ -48,7 +48,7 @@ TPageBands PageBandsFor(const TConvertSettings& Settings) {
     TPageBands bands;
     const bool head = Settings.Header != TRunningHead::None;
     if (!head && !Settings.PageNumbers) return bands;
-    bands.TypeSize = Settings.FontSize * 2 / 3.0;
+    bands.TypeSize = Settings.FontSize / 1.5;
     // Bounded so that an absurd font size, which the checks refuse, cannot overflow here.
     const int band = static_cast<int>(std::min(std::ceil(bands.TypeSize * 5 / 3), 1e9));
     if (head) bands.Head = band;

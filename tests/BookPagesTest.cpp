@@ -241,7 +241,7 @@ TEST(BookPages, NumbersAndHeadsLieInTheirBandsAndMatchTheLabels) {
     const fs::path dir = testutil::TempDir("book-pages-bands");
     for (bool english : {false, true}) {
         SCOPED_TRACE(english ? "english" : "chinese");
-        const Book book = MakeBook(english, 12);
+        const Book book = MakeBook(english, 20);  // 258 lines: 11 pages of 25, 12 of 23
         TConvertSettings s;
         s.English = english;
         s.Title = "A Book";
@@ -281,7 +281,8 @@ TEST(BookPages, NumbersAndHeadsLieInTheirBandsAndMatchTheLabels) {
         }
         EXPECT_EQ(mostLines, 23u);
         // The text pages alone: fewer lines a page make more of them.
-        EXPECT_GT(r.Pages - 1, plain.Pages);
+        EXPECT_EQ(plain.Pages, 11);
+        EXPECT_EQ(r.Pages - 1, 12);
     }
 }
 
@@ -352,7 +353,7 @@ TEST(BookPages, ProfileKeysAndOptionsTurnThemOn) {
     const testutil::CommandResult run =
         testutil::Run({testutil::CliPath().string(), "--english", "--toc", "--page-numbers",
                        "--header", "title", "--output-dir", "out", "book.txt"},
-                      {.workDir = dir});
+                      {.workDir = dir, .env = {}});
     ASSERT_EQ(run.status, 0) << run.output;
     const Labels labels = PageLabels(dir / "out/book.txt.pdf");
     EXPECT_TRUE(labels.Present);
@@ -362,8 +363,9 @@ TEST(BookPages, ProfileKeysAndOptionsTurnThemOn) {
     const auto lines = PageLines(dir / "out/book.txt.pdf", 2);
     EXPECT_EQ(lines[1].front().Text, "book");  // the title the command line gives
 
-    const testutil::CommandResult bad = testutil::Run(
-        {testutil::CliPath().string(), "--header", "footer", "book.txt"}, {.workDir = dir});
+    const testutil::CommandResult bad =
+        testutil::Run({testutil::CliPath().string(), "--header", "footer", "book.txt"},
+                      {.workDir = dir, .env = {}});
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.output.find("'footer' is not none, title or chapter"), std::string::npos)
         << bad.output;
