@@ -371,6 +371,82 @@ TEST(BookPages, ProfileKeysAndOptionsTurnThemOn) {
         << bad.output;
 }
 
+// The real books with everything on: every row leads where the heading's bookmark leads
+// and prints that page's label, and on every page the number is the label and the bands
+// keep clear of the text.
+struct CorpusBook {
+    const char* name;
+    const char* file;
+    bool english;
+    size_t chapters;
+    int front;  // the contents pages
+};
+void PrintTo(const CorpusBook& b, std::ostream* os) { *os << b.name; }
+
+class CorpusBookPages : public testing::TestWithParam<CorpusBook> {};
+
+TEST_P(CorpusBookPages, RowsLeadToTheHeadingsAndNumbersAreTheLabels) {
+    const CorpusBook& b = GetParam();
+    const fs::path book = testutil::CorpusDir() / "txt" / b.file;
+    FOLIMER_NEED_CORPUS_FILE(book);
+    const fs::path dir = testutil::TempDir(std::string("corpus-book-pages-") + b.name);
+    TConvertSettings s;
+    s.English = b.english;
+    s.InputFile = book.string();
+    s.OutputFile = (dir / "book.pdf").string();
+    s.Title = b.name;
+    s.Contents = true;
+    s.PageNumbers = true;
+    s.Header = TRunningHead::Chapter;
+    const TConvertOutcome r = RunConversion(s);
+    ASSERT_TRUE(r.Ok) << r.Message;
+    const fs::path pdf = dir / "book.pdf";
+    EXPECT_EQ(testutil::QpdfProblems(pdf), "");
+
+    const Labels labels = PageLabels(pdf);
+    ASSERT_EQ(labels.Of, ExpectedLabels(b.front, r.Pages));
+    const std::vector<Link> links = Links(pdf);
+    ASSERT_EQ(links.size(), b.chapters);
+    std::vector<std::string> targets;
+    for (const Link& l : links) {
+        std::ostringstream target;
+        target << "page " << l.Target << " /XYZ null " << l.Top << " null";
+        targets.push_back(target.str());
+    }
+    EXPECT_EQ(BookmarkTargets(pdf), targets);
+
+    const auto lines = PageLines(pdf, r.Pages);
+    size_t row = 0;
+    for (int p = 1; p <= r.Pages; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p));
+        std::vector<TextLine> text = lines[static_cast<size_t>(p - 1)];
+        ASSERT_GE(text.size(), 1u);
+        const TextLine foot = text.back();
+        text.pop_back();
+        EXPECT_EQ(foot.Text, labels.Of[static_cast<size_t>(p - 1)]);
+        for (const TextLine& t : text) EXPECT_LE(t.YMax, foot.YMin) << t.Text;
+        if (p <= b.front) {
+            for (const TextLine& t : text) {
+                if (t.Text.find(". ") == std::string::npos || row >= links.size()) continue;
+                EXPECT_EQ(t.Text.substr(t.Text.rfind(' ') + 1),
+                          labels.Of[static_cast<size_t>(links[row++].Target - 1)])
+                    << t.Text;
+            }
+            continue;
+        }
+        ASSERT_GE(text.size(), 1u);
+        for (size_t i = 1; i < text.size(); ++i) EXPECT_LE(text[0].YMax, text[i].YMin);
+    }
+    EXPECT_EQ(row, b.chapters);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, CorpusBookPages,
+    testing::Values(CorpusBook{"sanguoyanyi", "sanguoyanyi.gbk.txt", false, 120, 6},
+                    CorpusBook{"pride_and_prejudice", "pride_and_prejudice.cp1252.txt", true, 62,
+                               3}),
+    [](const testing::TestParamInfo<CorpusBook>& p) { return std::string(p.param.name); });
+
 TEST(BookPages, LowerRomanNumbers) {
     const std::pair<int, const char*> cases[] = {{1, "i"},    {4, "iv"},  {9, "ix"},
                                                  {14, "xiv"}, {40, "xl"}, {1987, "mcmlxxxvii"}};
