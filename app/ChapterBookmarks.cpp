@@ -4,8 +4,9 @@
 
 #include "pdf/PDF.h"
 
-TChapterBookmarks::TChapterBookmarks(std::u16string_view Text, bool Enabled) : text_(Text) {
-    if (Enabled) headings_ = FindChapterHeadings(Text);
+TChapterBookmarks::TChapterBookmarks(std::u16string_view Text, bool Bookmarks, bool Keep)
+    : text_(Text), bookmarks_(Bookmarks), keep_(Keep) {
+    if (Bookmarks || Keep) headings_ = FindChapterHeadings(Text);
 }
 
 void TChapterBookmarks::LineLaidOut(TPDFPage& Page, size_t Start, double DeviceY) {
@@ -16,6 +17,8 @@ void TChapterBookmarks::LineLaidOut(TPDFPage& Page, size_t Start, double DeviceY
         ++next_;
     if (next_ == headings_.size() || headings_[next_].Start > Start) return;
     const TChapterHeading& h = headings_[next_++];
-    Page.Document->Outlines().AddHeading(Page, DeviceY,
-                                         ChapterHeadingTitle(text_.substr(h.Start, h.Length)));
+    const std::u16string_view title = ChapterHeadingTitle(text_.substr(h.Start, h.Length));
+    if (bookmarks_) Page.Document->Outlines().AddHeading(Page, DeviceY, title);
+    if (keep_)
+        placed_.push_back({Page.Document->Pages().IndexOf(&Page), DeviceY, std::u16string(title)});
 }

@@ -5,15 +5,23 @@
 #include <exception>
 #include <limits>
 
+#include "BookPages.h"
 #include "ByteWrap.h"
 #include "ChapterBookmarks.h"
 #include "ConvertDocument.h"
 #include "PageLayout.h"
 #include "pdf/PDF.h"
 
+namespace {
+
+constexpr double kLeft = 4;  // where every line starts
+
+}  // namespace
+
 TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress) {
-    const std::string refusal = CheckLayoutSettings(false, Settings.PageHeight, Settings.PageWidth,
-                                                    Settings.FontSize, Settings.LineSpacing);
+    std::string refusal = CheckLayoutSettings(false, Settings.PageHeight, Settings.PageWidth,
+                                              Settings.FontSize, Settings.LineSpacing);
+    if (refusal.empty()) refusal = CheckPageBands(Settings);
     if (!refusal.empty()) return FailedOutcome(Settings.InputFile, refusal);
 
     // The page width enters only here: the layout counts bytes and never measures.
@@ -39,15 +47,18 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
         }
     }
 
+    // On the text the lines are stretches of, as it is drawn.
+    TChapterBookmarks bookmarks(list.Text, Settings.Bookmarks, TBookPages::ChaptersKept(Settings));
+    TBookPages pages(Settings, bookmarks, kLeft);
+
     const size_t count = list.Count();
-    size_t perPage = static_cast<size_t>(Settings.PageHeight / pitch);
+    size_t perPage = static_cast<size_t>((pages.TextBottom() - pages.TextTop()) / pitch);
     perPage = std::min(perPage, count);
 
     // The code page that the page reads code page text in, for lines with addresses.
     const TAnsiByteCounts& ansi = TAnsiByteCounts::For(CharsetToCodePage(1));
-    // On the text the lines are stretches of, as it is drawn.
-    TChapterBookmarks bookmarks(list.Text, Settings.Bookmarks);
     TConvertOutcome result = WriteDocument(Settings, [&](TPDFDocument& doc) {
+        pages.Begin(doc);
         std::u16string scratch;
         size_t remaining = count;
         // An empty book still gets the page size it asked for.
@@ -56,7 +67,7 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
             doc.CurrentPage()->SetWidth(Settings.PageWidth);
         }
         while (remaining != 0) {
-            if (remaining < count) doc.NewPage();
+            if (remaining < count) pages.NewPage(doc);
             perPage = std::min(perPage, remaining);
             TPDFPage& page = *doc.CurrentPage();
             // Character set 1 is the system's default set, as the window always drew.
@@ -65,9 +76,10 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
             page.SetWidth(Settings.PageWidth);
             const size_t first = count - remaining;
             for (size_t i = 0; i < perPage; ++i) {
-                const double y = static_cast<double>(i) * static_cast<double>(pitch) + 1;
+                const double y =
+                    pages.TextTop() + static_cast<double>(i) * static_cast<double>(pitch) + 1;
                 bookmarks.LineLaidOut(page, list.Lines[first + i].Start, y);
-                DrawLine(page, 4, y, list[first + i], scratch, &ansi);
+                DrawLine(page, kLeft, y, list[first + i], scratch, &ansi);
             }
             remaining -= perPage;
             if (Progress) {
@@ -77,6 +89,7 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
                 Progress->ProcessMessages();
             }
         }
+        pages.End(doc);
     });
     result.Encoding = guess;
     return result;

@@ -15,6 +15,11 @@
 #include "ScriptConversion.h"
 #include "Unwrap.h"
 
+// What the band at the top of each text page shows: nothing (no band), the book's title,
+// or the heading of the chapter in force on the page (the last one begun on or before it;
+// the title before the first).
+enum class TRunningHead { None, Title, Chapter };
+
 // The output folder when no profile names one.
 inline constexpr const char* kDefaultOutputDir = "ebook";
 
@@ -55,6 +60,12 @@ struct TConvertSettings {
     // Threads that compress while the book is written (0: one per core); the PDF is the
     // same whatever the number.
     int Workers = 0;
+    // A contents page after the cover: the chapter headings the bookmarks use, each with its
+    // page number and a link to it. Page labels then give the numbers a viewer shows.
+    bool Contents = false;
+    // The page number centred in a band at the foot of every page but the cover.
+    bool PageNumbers = false;
+    TRunningHead Header = TRunningHead::None;
 };
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those

@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "BookPages.h"
 #include "ChapterBookmarks.h"
 #include "ConvertDocument.h"
 #include "PageLayout.h"
@@ -64,22 +65,23 @@ bool ClosesText(char16_t c, char16_t before) {
 // reading position and the line being built.
 class TEnglishLayout {
   public:
-    TEnglishLayout(std::u16string text, int pageHeight, int pageWidth, int fontSize,
-                   int lineSpacing, const std::string& fontName, TProgress* progress,
-                   bool bookmarks)
+    TEnglishLayout(std::u16string text, const TConvertSettings& settings, TProgress* progress)
         : s_(std::move(text) + u"\r\n"),
-          pageHeight_(pageHeight),
-          pageWidth_(pageWidth),
-          fontSize_(fontSize),
-          lineSpacing_(lineSpacing),
-          fontName_(fontName),
+          pageHeight_(settings.PageHeight),
+          pageWidth_(settings.PageWidth),
+          fontSize_(settings.FontSize),
+          lineSpacing_(settings.LineSpacing),
+          fontName_(settings.FontName),
           progress_(progress),
-          bookmarks_(s_, bookmarks) {}
+          bookmarks_(s_, settings.Bookmarks, TBookPages::ChaptersKept(settings)),
+          pages_(settings, bookmarks_, kLeft),
+          y_(pages_.TextTop()) {}
 
     void Run(TPDFDocument& doc) {
+        pages_.Begin(doc);
         const size_t size = s_.size();
         while (pos_ < size) {
-            if (y_ == 0 && line_.empty()) {
+            if (y_ == pages_.TextTop() && line_.empty()) {
                 TPDFPage& page = *doc.CurrentPage();
                 page.SetActiveFont(fontName_, 0, fontSize_, 1);
                 page.SetHeight(pageHeight_);
@@ -96,11 +98,12 @@ class TEnglishLayout {
             if (pos_ < size) w += std::trunc(CharWidth(page, MeasuredForm(s_[pos_])));
             if (w >= pageWidth_ - kMargins || c == kCR || c == kLF) EndLine(page, c);
 
-            if (static_cast<double>(fontSize_) + y_ + lineSpacing_ > pageHeight_) {
-                doc.NewPage();
-                y_ = 0;
+            if (static_cast<double>(fontSize_) + y_ + lineSpacing_ > pages_.TextBottom()) {
+                pages_.NewPage(doc);
+                y_ = pages_.TextTop();
             }
         }
+        pages_.End(doc);
     }
 
   private:
@@ -211,13 +214,14 @@ class TEnglishLayout {
     const std::string& fontName_;
     TProgress* progress_;
     TChapterBookmarks bookmarks_;  // over s_, which stays as it is from here on
+    TBookPages pages_;
 
     size_t pos_ = 0;
     size_t break_ = 0;      // just after the last space, "-" or "." of the line
     size_t lineStart_ = 0;  // where the line began
     std::u16string line_;   // the line read so far, quotes in their measured form
     std::u16string scratch_;
-    double y_ = 0;
+    double y_;                // the top of the next line
     double lineAdvance_ = 0;  // the advances of line_, in thousandths of an em
     std::vector<double> widths_ = std::vector<double>(65536, std::nan(""));
     std::vector<double> advances_ = std::vector<double>(65536, 0);
@@ -227,8 +231,9 @@ class TEnglishLayout {
 }  // namespace
 
 TConvertOutcome ConvertRunEn(const TConvertSettings& Settings, TProgress* Progress) {
-    const std::string refusal = CheckLayoutSettings(true, Settings.PageHeight, Settings.PageWidth,
-                                                    Settings.FontSize, Settings.LineSpacing);
+    std::string refusal = CheckLayoutSettings(true, Settings.PageHeight, Settings.PageWidth,
+                                              Settings.FontSize, Settings.LineSpacing);
+    if (refusal.empty()) refusal = CheckPageBands(Settings);
     if (!refusal.empty()) return FailedOutcome(Settings.InputFile, refusal);
 
     TBookText book;
@@ -246,9 +251,7 @@ TConvertOutcome ConvertRunEn(const TConvertSettings& Settings, TProgress* Progre
         }
     }
 
-    TEnglishLayout layout(std::move(book.Text), Settings.PageHeight, Settings.PageWidth,
-                          Settings.FontSize, Settings.LineSpacing, Settings.FontName, Progress,
-                          Settings.Bookmarks);
+    TEnglishLayout layout(std::move(book.Text), Settings, Progress);
     TConvertOutcome result = WriteDocument(Settings, [&](TPDFDocument& doc) { layout.Run(doc); });
     result.Encoding = guess;
     return result;

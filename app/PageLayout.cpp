@@ -1,5 +1,7 @@
 #include "PageLayout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -36,8 +38,32 @@ std::string CheckLayoutSettings(bool English, int PageHeight, int PageWidth, int
 }
 
 std::string CheckLayoutSettings(const TConvertSettings& Settings) {
-    return CheckLayoutSettings(Settings.English, Settings.PageHeight, Settings.PageWidth,
-                               Settings.FontSize, Settings.LineSpacing);
+    std::string refusal =
+        CheckLayoutSettings(Settings.English, Settings.PageHeight, Settings.PageWidth,
+                            Settings.FontSize, Settings.LineSpacing);
+    return refusal.empty() ? CheckPageBands(Settings) : refusal;
+}
+
+TPageBands PageBandsFor(const TConvertSettings& Settings) {
+    TPageBands bands;
+    const bool head = Settings.Header != TRunningHead::None;
+    if (!head && !Settings.PageNumbers) return bands;
+    bands.TypeSize = Settings.FontSize / 1.5;
+    // Bounded so that an absurd font size, which the checks refuse, cannot overflow here.
+    const int band = static_cast<int>(std::min(std::ceil(bands.TypeSize * 5 / 3), 1e9));
+    if (head) bands.Head = band;
+    if (Settings.PageNumbers) bands.Foot = band;
+    return bands;
+}
+
+std::string CheckPageBands(const TConvertSettings& Settings) {
+    const TPageBands bands = PageBandsFor(Settings);
+    const int64_t pitch = int64_t{Settings.FontSize} + Settings.LineSpacing;
+    if (int64_t{Settings.PageHeight} - bands.Head - bands.Foot >= pitch) return "";
+    return "The page height " + std::to_string(Settings.PageHeight) +
+           " leaves no room for a line (" + std::to_string(pitch) +
+           ") beside the running head and the page number (" +
+           std::to_string(bands.Head + bands.Foot) + ")";
 }
 
 TPresetSize SplitPreset(std::string_view value) {

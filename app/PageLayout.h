@@ -34,6 +34,19 @@ bool IsManualPreset(const std::vector<std::string>& presets, int index);
 // units), and neither side may pass kMaxPageSide.
 std::string CheckLayoutSettings(bool English, int PageHeight, int PageWidth, int FontSize,
                                 int LineSpacing);
-// The same for the settings' run.
+// The same for the settings' run, with the bands below.
 struct TConvertSettings;
 std::string CheckLayoutSettings(const TConvertSettings& Settings);
+
+// The bands of the margin that the running head (at the top) and the page number (at the
+// foot) take from the text area when they are on, in page units, and the size of their type:
+// two thirds of the text size, with a third of that free above and below it. Both zero
+// when neither is on, which leaves the page as it always was.
+struct TPageBands {
+    double TypeSize = 0;
+    int Head = 0;
+    int Foot = 0;
+};
+TPageBands PageBandsFor(const TConvertSettings& Settings);
+// "" when a line (font size plus line spacing) still fits between the bands.
+std::string CheckPageBands(const TConvertSettings& Settings);

@@ -30,6 +30,9 @@ constexpr TSettingChoice kChineseConversions[] = {
     {"tw2s", int(TChineseConversion::TW2S)},   {"s2twp", int(TChineseConversion::S2TWP)},
     {"tw2sp", int(TChineseConversion::TW2SP)}, {"s2hk", int(TChineseConversion::S2HK)},
     {"hk2s", int(TChineseConversion::HK2S)}};
+constexpr TSettingChoice kRunningHeads[] = {{"none", int(TRunningHead::None)},
+                                            {"title", int(TRunningHead::Title)},
+                                            {"chapter", int(TRunningHead::Chapter)}};
 
 // The preset the profile selects gives the page size; the window also lists the presets
 // and selects the one. An index that names no preset is reported once the index is known.
@@ -180,6 +183,29 @@ const TSettingRow kRows[] = {
                     "s2twp/tw2sp (also Taiwan's words), s2hk/hk2s (Hong Kong's), or none",
      .Field = &S::Chinese,
      .Choices = kChineseConversions},
+    {.Name = "Contents",
+     .Section = "Settings",
+     .Key = "Contents",
+     .Option = "--toc,!--no-toc",
+     .Description = "A contents page after the cover: the chapter headings with their page "
+                    "numbers, each a link to its chapter",
+     .Field = &S::Contents},
+    {.Name = "PageNumbers",
+     .Section = "Settings",
+     .Key = "PageNumbers",
+     .Option = "--page-numbers,!--no-page-numbers",
+     .Description = "The page number at the foot of every page (the text from 1, a contents "
+                    "page in lower-case roman), as the viewer numbers them",
+     .Field = &S::PageNumbers},
+    {.Name = "Header",
+     .Section = "Settings",
+     .Key = "Header",
+     .Option = "--header",
+     .Description = "A running head over the text: none, the book's title, or the heading of "
+                    "the chapter the page is in",
+     .Field = &S::Header,
+     .Choices = kRunningHeads,
+     .OwnRefusal = true},
 };
 
 template <class F>
@@ -232,7 +258,8 @@ bool SetChoice(const TSettingRow& Row, std::string_view Name, TConvertSettings& 
             if constexpr (std::is_same_v<T, TTextEncoding S::*> ||
                           std::is_same_v<T, TUnwrapMode S::*> ||
                           std::is_same_v<T, TProtectionMethod S::*> ||
-                          std::is_same_v<T, TChineseConversion S::*>) {
+                          std::is_same_v<T, TChineseConversion S::*> ||
+                          std::is_same_v<T, TRunningHead S::*>) {
                 using E = std::remove_reference_t<decltype(Settings.*field)>;
                 Settings.*field = E(c.Value);
                 return true;

@@ -27,7 +27,7 @@ using TSettingField =
     std::variant<std::monostate, std::string TConvertSettings::*, int TConvertSettings::*,
                  bool TConvertSettings::*, TTextEncoding TConvertSettings::*,
                  TUnwrapMode TConvertSettings::*, TProtectionMethod TConvertSettings::*,
-                 TChineseConversion TConvertSettings::*>;
+                 TChineseConversion TConvertSettings::*, TRunningHead TConvertSettings::*>;
 
 struct TSettingRow {
     std::string_view Name = {};

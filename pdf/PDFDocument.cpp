@@ -219,6 +219,8 @@ void TPDFDocument::Reset() {
     actions_->Clear();
     acroForm_->Clear();
     currentPage_ = nullptr;
+    heldPages_.clear();
+    pageLabels_.clear();
     // Drops the output, and with it an unfinished file.
     writer_.Close();
 }
@@ -277,8 +279,27 @@ void TPDFDocument::BeginDoc() {
 void TPDFDocument::NewPage() {
     if (!generating_) throw TPDFException("Generation PDF file not activated");
     currentPage_->CloseUnderlay();
-    if (onePass_) SaveInTurn(*currentPage_);
+    if (onePass_ && !Held(currentPage_)) SaveInTurn(*currentPage_);
     currentPage_ = pages_->Add();
+}
+
+void TPDFDocument::HoldPage() {
+    if (!generating_) throw TPDFException("Generation PDF file not activated");
+    if (!Held(currentPage_)) heldPages_.push_back(currentPage_);
+}
+
+bool TPDFDocument::Held(const TPDFPage* page) const {
+    return std::find(heldPages_.begin(), heldPages_.end(), page) != heldPages_.end();
+}
+
+void TPDFDocument::SetPageLabels(std::vector<TPDFPageLabelRange> ranges) {
+    if (!generating_) throw TPDFException("Generation PDF file not activated");
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const bool ordered =
+            i == 0 ? ranges[i].FirstPage == 0 : ranges[i].FirstPage > ranges[i - 1].FirstPage;
+        if (!ordered || ranges[i].Start < 1) throw TPDFException("Out of range");
+    }
+    pageLabels_ = std::move(ranges);
 }
 
 void TPDFDocument::EndDoc() {
@@ -314,7 +335,13 @@ void TPDFDocument::Save() {
     TPDFWriter& w = writer_;
     currentPage_->CloseUnderlay();
     FinishPendingPage();
-    if (onePass_) currentPage_->SavePage();
+    if (onePass_) {
+        if (!Held(currentPage_)) currentPage_->SavePage();
+        for (TPDFPage* page : heldPages_) {
+            page->CloseUnderlay();
+            page->SavePage();
+        }
+    }
     WriteInfo();
     PrepareActions();
     for (auto& page : formPages_->List) page->CloseUnderlay();
@@ -394,6 +421,7 @@ void TPDFDocument::WriteCatalog(int& namesObjectNumber) {
     static const char* const kModes[] = {"/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen"};
     w.Line(std::string("/PageMode ") + kModes[pageMode_]);
     if (openAction_) w.Line("/OpenAction " + TPDFWriter::Ref(openAction_->ObjectNumber));
+    if (!pageLabels_.empty()) WritePageLabels();
     if (outlines_->Count() > 0) w.Line("/Outlines " + TPDFWriter::Ref(outlines_->ObjectNumber));
     if (!acroForm_->IsEmpty()) w.Line("/AcroForm " + TPDFWriter::Ref(acroForm_->ObjectNumber));
     if (!names_->IsEmpty()) {
@@ -401,6 +429,21 @@ void TPDFDocument::WriteCatalog(int& namesObjectNumber) {
         w.Line("/Names " + TPDFWriter::Ref(namesObjectNumber));
     }
     w.EndObject();
+}
+
+// A number tree of one node, written into the catalog.
+void TPDFDocument::WritePageLabels() {
+    TPDFWriter& w = writer_;
+    static const char* const kStyles[] = {"/D", "/r"};
+    w.Line("/PageLabels << /Nums [");
+    for (const TPDFPageLabelRange& r : pageLabels_) {
+        if (r.FirstPage >= pages_->Count())
+            throw TPDFException("Page label range beyond the last page");
+        std::string label = TPDFWriter::Integer(r.FirstPage) + " << /S " + kStyles[r.Style];
+        if (r.Start != 1) label += " /St " + TPDFWriter::Integer(r.Start);
+        w.Line(label + " >>");
+    }
+    w.Line("] >>");
 }
 
 // The strings of this dictionary are the only ones never encrypted: readers need them to

@@ -44,6 +44,15 @@ class TPDFDocInfo {
     void AssignFrom(const TPDFDocInfo& other);
 };
 
+// The pages from FirstPage (an index in the document's Pages, from 0) up to the next range
+// are labelled in Style, the first of them with the number Start.
+struct TPDFPageLabelRange {
+    int FirstPage = 0;
+    TPageLabelStyle Style = lsDecimal;
+    int Start = 1;
+    bool operator==(const TPDFPageLabelRange&) const = default;
+};
+
 class TPDFPages {
   public:
     TPDFPages(TPDFDocument* doc, int formFlag) : Document(doc), FormFlag(formFlag) {}
@@ -68,6 +77,11 @@ class TPDFDocument {
 
     void BeginDoc();
     void NewPage();
+    // In one pass, keeps the current page open past the next NewPage instead of writing it
+    // there: it stays in its place in the page list, can still be drawn on, and is written
+    // at EndDoc. For a page whose text is known only once the pages after it are laid out
+    // (a table of contents). Without one pass every page is kept anyway. Refused while idle.
+    void HoldPage();
     void EndDoc();
     void Abort();
 
@@ -183,6 +197,14 @@ class TPDFDocument {
     TPDFOutlines& Outlines() { return *outlines_; }
     TPDFNames& Names() { return *names_; }
 
+    // The numbers a reader shows for the pages (/PageLabels), when they should be other
+    // than 1, 2, 3 … from the first page: ranges in the order of their first pages, the
+    // first one starting at page 0, each Start at least 1. None by default and again after
+    // every BeginDoc; refused while idle and for ranges out of order. A range that begins
+    // past the last page fails EndDoc.
+    const std::vector<TPDFPageLabelRange>& PageLabels() const { return pageLabels_; }
+    void SetPageLabels(std::vector<TPDFPageLabelRange> ranges);
+
     // The interactive form and the radio groups, which the document owns.
     TPDFAcroForm& AcroForm() { return *acroForm_; }
     TPDFRadioField* CreateRadioField(const std::string& name);
@@ -197,9 +219,11 @@ class TPDFDocument {
     void WritePageTree();
     void PrepareActions();
     void WriteCatalog(int& namesObjectNumber);
+    void WritePageLabels();
     void WriteEncryptDictionary();
     void RefuseWhileGenerating() const;
     void SaveInTurn(TPDFPage& page);
+    bool Held(const TPDFPage* page) const;
     void FinishPendingPage();
     platform::TWorkerPool* Pool();
 
@@ -249,6 +273,9 @@ class TPDFDocument {
     TPDFFileKey encryptionKey_{};
     TPDFAes256Entries aes256_{};
     int workers_;
+    // One-pass pages kept open by HoldPage, written at EndDoc.
+    std::vector<TPDFPage*> heldPages_;
+    std::vector<TPDFPageLabelRange> pageLabels_;
     // A one-pass page whose content stream and page object are still to be written; they
     // come before any other object.
     TPDFPage* pendingPage_ = nullptr;

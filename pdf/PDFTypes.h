@@ -19,6 +19,8 @@ enum TPageLayout : uint8_t { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoCo
 enum TPageMode : uint8_t { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
 enum TPDFVersion : uint8_t { v13, v14, v15, v16, v20 };
 enum TPDFKeyLength : uint8_t { kl40, kl128 };
+// How a range of page labels numbers its pages: 1, 2, 3 … or i, ii, iii …
+enum TPageLabelStyle : uint8_t { lsDecimal, lsLowerRoman };
 // The cipher of the standard security handler: RC4 (revision 2 or 3 by the key length),
 // AES-128 (revision 4, crypt filter AESV2, PDF 1.6) or AES-256 (revision 6, crypt filter
 // AESV3, PDF 2.0).

@@ -36,9 +36,10 @@ TEST_F(CliRun, HelpNamesEveryOption) {
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
-// Each option shows the default the settings really start with, on its own line: a value
-// after "=", a switch as "(default: on)" or "(default: off)"; a negated switch's "{false}"
-// would read as a default and is not shown.
+// Each option shows the default the settings really start with, in its own entry (its line
+// and, for a name too long for the column, the description lines under it): a value after
+// "=", a switch as "(default: on)" or "(default: off)"; a negated switch's "{false}" would
+// read as a default and is not shown.
 TEST_F(CliRun, HelpShowsTheRealDefaults) {
     const auto r = Cli({"--help"});
     ASSERT_EQ(r.status, 0);
@@ -49,7 +50,7 @@ TEST_F(CliRun, HelpShowsTheRealDefaults) {
         const std::string name(OptionName(row));
         const size_t at = r.out.find("  " + name);
         ASSERT_NE(at, std::string::npos) << name;
-        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        const std::string line = r.out.substr(at, r.out.find("\n  -", at) - at);
         const std::string value = SettingText(row, defaults);
         if (std::holds_alternative<bool TConvertSettings::*>(row.Field)) {
             EXPECT_NE(line.find(value == "true" ? "(default: on)" : "(default: off)"),

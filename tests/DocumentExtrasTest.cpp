@@ -317,3 +317,43 @@ TEST_F(ExtrasFixture, NamesDictionaryOrderAndLinks) {
 }
 
 }  // namespace
+
+// In one pass a held page keeps its place in the page tree while later pages are written,
+// and what is drawn on it afterwards is on it; the labels number the pages as given.
+TEST_F(ExtrasFixture, HeldPageIsDrawnLaterInItsPlaceAndLabelsNumberThePages) {
+    doc.SetOnePass(true);
+    Begin();
+    page->SetActiveFont("Arial", 0, 12, 0);
+    page->TextOut(10, 10, 0, "cover");
+    doc.NewPage();
+    TPDFPage* held = doc.CurrentPage();
+    doc.HoldPage();
+    doc.NewPage();
+    doc.CurrentPage()->SetActiveFont("Arial", 0, 12, 0);
+    doc.CurrentPage()->TextOut(10, 10, 0, "first text page");
+    doc.NewPage();
+    doc.CurrentPage()->SetActiveFont("Arial", 0, 12, 0);
+    doc.CurrentPage()->TextOut(10, 10, 0, "second text page");
+    held->SetActiveFont("Arial", 0, 12, 0);
+    held->TextOut(10, 10, 0, "contents drawn last");
+    EXPECT_THROW(doc.SetPageLabels({{1, lsDecimal, 1}}), TPDFException);  // not from page 0
+    EXPECT_THROW(doc.SetPageLabels({{0, lsLowerRoman, 1}, {0, lsDecimal, 1}}), TPDFException);
+    doc.SetPageLabels({{0, lsLowerRoman, 1}, {2, lsDecimal, 1}});
+    const std::string pdf = End();
+    ASSERT_EQ(Check(pdf), "");
+    EXPECT_NE(Catalog(pdf).find("/PageLabels << /Nums [\r\n0 << /S /r >>\r\n2 << /S /D >>\r\n] >>"),
+              std::string::npos)
+        << Catalog(pdf);
+    const auto text = [&](int n) {
+        return testutil::Run({"pdftotext", "-f", std::to_string(n), "-l", std::to_string(n),
+                              (dir / "extras.pdf").string(), "-"})
+            .out;
+    };
+    EXPECT_NE(text(1).find("cover"), std::string::npos);
+    EXPECT_NE(text(2).find("contents drawn last"), std::string::npos);
+    EXPECT_NE(text(3).find("first text page"), std::string::npos);
+    EXPECT_NE(text(4).find("second text page"), std::string::npos);
+    const auto labels =
+        testutil::PdfCheck({"book_pages.py", "labels", (dir / "extras.pdf").string()});
+    EXPECT_EQ(labels.out, "label 1 i\nlabel 2 ii\nlabel 3 1\nlabel 4 2\n");
+}

@@ -1,0 +1,187 @@
+#include "BookPages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "pdf/PDF.h"
+#include "platform/CodePages.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr char16_t kEllipsis = u'\u2026';
+constexpr uint8_t kDefaultCharset = 1;  // as the runs draw their text
+
+double Width(TPDFPage& page, std::u16string_view text) {
+    return page.GetWideTextWidth(text.data(), static_cast<int>(text.size()));
+}
+
+void Draw(TPDFPage& page, double x, double y, std::u16string_view text) {
+    if (!text.empty()) page.WideTextOut(x, y, 0, text.data(), static_cast<int>(text.size()));
+}
+
+std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+}  // namespace
+
+std::u16string FitWithEllipsis(TPDFPage& Page, std::u16string_view Text, double Width) {
+    if (::Width(Page, Text) <= Width) return std::u16string(Text);
+    size_t n = Text.size();
+    std::u16string cut;
+    while (n > 0) {
+        --n;
+        if (n > 0 && platform::IsSurrogatePairAt(Text, n - 1)) --n;
+        size_t end = n;
+        while (end > 0 && (Text[end - 1] == u' ' || Text[end - 1] == u'\u3000')) --end;
+        cut.assign(Text.substr(0, end));
+        cut.push_back(kEllipsis);
+        if (::Width(Page, cut) <= Width) return cut;
+    }
+    return ::Width(Page, std::u16string(1, kEllipsis)) <= Width ? std::u16string(1, kEllipsis)
+                                                                : std::u16string();
+}
+
+std::string LowerRoman(int Number) {
+    static const std::pair<int, const char*> kDigits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    std::string out;
+    for (const auto& [value, digits] : kDigits)
+        for (; Number >= value; Number -= value) out += digits;
+    return out;
+}
+
+TBookPages::TBookPages(const TConvertSettings& Settings, const TChapterBookmarks& Chapters,
+                       double Left)
+    : settings_(Settings),
+      chapters_(Chapters),
+      bands_(PageBandsFor(Settings)),
+      left_(Left),
+      title_(platform::MultiByteToWide(65001, Settings.Title)) {}
+
+bool TBookPages::ChaptersKept(const TConvertSettings& Settings) {
+    return Settings.Contents || Settings.Header == TRunningHead::Chapter;
+}
+
+int TBookPages::RowsPerPage() const {
+    const int pitch = settings_.FontSize + settings_.LineSpacing;
+    return std::max(1, (TextBottom() - TextTop()) / pitch);
+}
+
+// The title and a blank row under it, as far as the page leaves room for a heading too.
+int TBookPages::TitleRows() const { return std::min(2, RowsPerPage() - 1); }
+
+void TBookPages::SetPageSize(TPDFPage& Page) const {
+    Page.SetHeight(settings_.PageHeight);
+    Page.SetWidth(settings_.PageWidth);
+}
+
+void TBookPages::Begin(TPDFDocument& Doc) {
+    firstContentsPage_ = Doc.Pages().Count() - 1;
+    const size_t headings = chapters_.HeadingCount();
+    if (settings_.Contents && headings > 0) {
+        const size_t rows = static_cast<size_t>(RowsPerPage());
+        const size_t first = rows - static_cast<size_t>(TitleRows());
+        contentsPages_ =
+            1 + static_cast<int>((std::max(headings, first) - first + rows - 1) / rows);
+        for (int i = 0; i < contentsPages_; ++i) {
+            SetPageSize(*Doc.CurrentPage());
+            Doc.HoldPage();
+            Doc.NewPage();
+        }
+    }
+    firstTextPage_ = Doc.Pages().Count() - 1;
+}
+
+void TBookPages::NewPage(TPDFDocument& Doc) {
+    DrawBands(*Doc.CurrentPage(), Doc.Pages().Count() - 1);
+    Doc.NewPage();
+}
+
+void TBookPages::End(TPDFDocument& Doc) {
+    DrawBands(*Doc.CurrentPage(), Doc.Pages().Count() - 1);
+    if (contentsPages_ > 0) DrawContents(Doc);
+    if (!settings_.Contents && !settings_.PageNumbers) return;
+    std::vector<TPDFPageLabelRange> labels;
+    if (firstTextPage_ > 0) labels.push_back({0, lsLowerRoman, 1});
+    labels.push_back({firstTextPage_, lsDecimal, 1});
+    Doc.SetPageLabels(std::move(labels));
+}
+
+std::u16string_view TBookPages::HeadOn(int Index) {
+    if (settings_.Header == TRunningHead::Chapter) {
+        const auto& placed = chapters_.Placed();
+        while (chapterInForce_ < placed.size() && placed[chapterInForce_].PageIndex <= Index)
+            ++chapterInForce_;
+        if (chapterInForce_ > 0) return placed[chapterInForce_ - 1].Title;
+    }
+    return title_;
+}
+
+void TBookPages::DrawCentred(TPDFPage& Page, double Y, std::u16string_view Text) {
+    const double room = settings_.PageWidth - 2 * left_;
+    const std::u16string shown = FitWithEllipsis(Page, Text, room);
+    Draw(Page, left_ + (room - Width(Page, shown)) / 2, Y, shown);
+}
+
+void TBookPages::DrawBands(TPDFPage& Page, int Index) {
+    if (bands_.Head == 0 && bands_.Foot == 0) return;
+    // A run that ends just after starting a page leaves it unsized; the bands need its size.
+    if (!Page.SizeLocked()) SetPageSize(Page);
+    Page.SetActiveFont(settings_.FontName, 0, bands_.TypeSize, kDefaultCharset);
+    const bool front = Index < firstTextPage_;
+    if (bands_.Head > 0 && !front)
+        DrawCentred(Page, (bands_.Head - bands_.TypeSize) / 2, HeadOn(Index));
+    if (bands_.Foot > 0) {
+        const std::string number =
+            front ? LowerRoman(Index + 1) : std::to_string(Index - firstTextPage_ + 1);
+        DrawCentred(Page, TextBottom() + (bands_.Foot - bands_.TypeSize) / 2, Ascii(number));
+    }
+}
+
+void TBookPages::DrawContents(TPDFDocument& Doc) {
+    const int pitch = settings_.FontSize + settings_.LineSpacing;
+    const int rows = RowsPerPage();
+    const auto& placed = chapters_.Placed();
+    int pageIndex = firstContentsPage_;
+    int row = TitleRows();
+    size_t next = 0;
+    for (int k = 0; k < contentsPages_; ++k, ++pageIndex, row = 0) {
+        TPDFPage& page = *Doc.Pages().Items(pageIndex);
+        page.SetActiveFont(settings_.FontName, 0, settings_.FontSize, kDefaultCharset);
+        if (k == 0 && TitleRows() > 0)
+            DrawCentred(page, TextTop(), settings_.English ? u"Contents" : u"目录");
+        for (; row < rows && next < placed.size(); ++row, ++next)
+            DrawContentsRow(page, TextTop() + static_cast<double>(row) * pitch, placed[next],
+                            *Doc.Pages().Items(placed[next].PageIndex));
+        DrawBands(page, pageIndex);
+    }
+}
+
+// The heading at the left, its page number at the right and a leader of dots between;
+// the whole row is a link to where the heading is drawn.
+void TBookPages::DrawContentsRow(TPDFPage& Page, double Y,
+                                 const TChapterBookmarks::TPlaced& Heading, TPDFPage& Target) {
+    const double right = settings_.PageWidth - left_;
+    const std::u16string number = Ascii(std::to_string(Heading.PageIndex - firstTextPage_ + 1));
+    const double numberWidth = Width(Page, number);
+    const double dot = Width(Page, u".");
+    // Room for the number and a leader of at least one dot, a dot's width from either side.
+    const std::u16string title =
+        FitWithEllipsis(Page, Heading.Title, right - left_ - numberWidth - 3 * dot);
+    Draw(Page, left_, Y, title);
+    Draw(Page, right - numberWidth, Y, number);
+    const double leader = right - numberWidth - dot - (left_ + Width(Page, title) + dot);
+    if (dot > 0 && leader >= dot) {
+        const size_t dots = static_cast<size_t>(leader / dot);
+        Draw(Page, right - numberWidth - dot - static_cast<double>(dots) * dot, Y,
+             std::u16string(dots, u'.'));
+    }
+    TPDFActionAnnotation* link = TPDFActionAnnotation::Create(&Page);
+    link->SetRect({static_cast<int32_t>(left_), static_cast<int32_t>(Y),
+                   static_cast<int32_t>(std::ceil(right)),
+                   static_cast<int32_t>(std::ceil(Y + settings_.FontSize))});
+    link->SetAction(TPDFGoToPageAction::AtDeviceY(Target, Heading.DeviceY));
+    link->Border = "[]";
+}
