@@ -12,12 +12,23 @@
 #include "pdf/PDF.h"
 
 TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress) {
-    const std::string refusal = CheckLayoutSettings(false, Settings.PageHeight, Settings.PageWidth,
-                                                    Settings.FontSize, Settings.LineSpacing);
+    const std::string refusal =
+        CheckLayoutSettings(false, Settings.PageHeight, Settings.PageWidth, Settings.FontSize,
+                            Settings.LineSpacing, Settings.Margins);
     if (!refusal.empty()) return FailedOutcome(Settings.InputFile, refusal);
 
-    // The page width enters only here: the layout counts bytes and never measures.
-    const int64_t charsPerLine = (int64_t{Settings.PageWidth} - 1) / Settings.FontSize;
+    // The page width enters only here: the layout counts bytes and never measures. Without
+    // margins given, lines start 4 points in and 1 point down, and a line holds what the
+    // page width less one point holds.
+    const TPageMargins& margins = Settings.Margins;
+    const double left = margins.Given ? margins.Left : 4;
+    const double top = margins.Given ? margins.Top : 1;
+    const int64_t across = margins.Given
+                               ? int64_t{Settings.PageWidth} - margins.Left - margins.Right
+                               : int64_t{Settings.PageWidth} - 1;
+    const int64_t down = margins.Given ? int64_t{Settings.PageHeight} - margins.Top - margins.Bottom
+                                       : int64_t{Settings.PageHeight};
+    const int64_t charsPerLine = across / Settings.FontSize;
     const int byteLimit = static_cast<int>(std::clamp<int64_t>(
         2 * charsPerLine, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     const int64_t pitch = int64_t{Settings.FontSize} + Settings.LineSpacing;
@@ -30,8 +41,7 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
             TBookText book =
                 ReadBookText(bytes, Settings.Encoding, TTextEncoding::AnsiCodePage, &guess);
             std::string().swap(bytes);  // the raw bytes are not needed while wrapping
-            if (Settings.Unwrap != TUnwrapMode::Off)
-                book.Text = UnwrapText(book.Text, Settings.Unwrap);
+            PrepareBookText(book.Text, Settings);
             WrapBookText(std::move(book), list, byteLimit, Settings.CJKRules);
         } catch (const std::exception& e) {
             return FailedOutcome(Settings.InputFile, e.what());
@@ -39,13 +49,14 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
     }
 
     const size_t count = list.Count();
-    size_t perPage = static_cast<size_t>(Settings.PageHeight / pitch);
+    size_t perPage = static_cast<size_t>(down / pitch);
     perPage = std::min(perPage, count);
 
     // The code page that the page reads code page text in, for lines with addresses.
     const TAnsiByteCounts& ansi = TAnsiByteCounts::For(CharsetToCodePage(1));
     // On the text the lines are stretches of, as it is drawn.
     TChapterBookmarks bookmarks(list.Text, Settings.Bookmarks);
+    const std::string face = BookFace(Settings);
     TConvertOutcome result = WriteDocument(Settings, [&](TPDFDocument& doc) {
         std::u16string scratch;
         size_t remaining = count;
@@ -59,14 +70,14 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
             perPage = std::min(perPage, remaining);
             TPDFPage& page = *doc.CurrentPage();
             // Character set 1 is the system's default set, as the window always drew.
-            page.SetActiveFont(Settings.FontName, 0, Settings.FontSize, 1);
+            page.SetActiveFont(face, 0, Settings.FontSize, 1);
             page.SetHeight(Settings.PageHeight);
             page.SetWidth(Settings.PageWidth);
             const size_t first = count - remaining;
             for (size_t i = 0; i < perPage; ++i) {
-                const double y = static_cast<double>(i) * static_cast<double>(pitch) + 1;
+                const double y = static_cast<double>(i) * static_cast<double>(pitch) + top;
                 bookmarks.LineLaidOut(page, list.Lines[first + i].Start, y);
-                DrawLine(page, 4, y, list[first + i], scratch, &ansi);
+                DrawLine(page, left, y, list[first + i], scratch, &ansi);
             }
             remaining -= perPage;
             if (Progress) {

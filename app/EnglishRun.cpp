@@ -14,9 +14,10 @@ namespace {
 
 constexpr char16_t kCR = u'\r';
 constexpr char16_t kLF = u'\n';
-// The width test leaves a margin of 10 units on either side; lines start at the left one.
-constexpr int kMargins = 20;
-constexpr double kLeft = 10;
+// Without margins given, the width test leaves a margin of 10 units on either side and
+// lines start at the left one, from the top of the page to its bottom.
+constexpr TPageMargins kOwnMargins = {
+    .Given = true, .Top = 0, .Right = 10, .Bottom = 0, .Left = 10};
 
 // Quotes are measured as the characters 1 and 2, as this run has always measured them,
 // and drawn as themselves.
@@ -65,21 +66,23 @@ bool ClosesText(char16_t c, char16_t before) {
 class TEnglishLayout {
   public:
     TEnglishLayout(std::u16string text, int pageHeight, int pageWidth, int fontSize,
-                   int lineSpacing, const std::string& fontName, TProgress* progress,
-                   bool bookmarks)
+                   int lineSpacing, const TPageMargins& margins, const std::string& fontName,
+                   TProgress* progress, bool bookmarks)
         : s_(std::move(text) + u"\r\n"),
           pageHeight_(pageHeight),
           pageWidth_(pageWidth),
           fontSize_(fontSize),
           lineSpacing_(lineSpacing),
+          margins_(margins.Given ? margins : kOwnMargins),
           fontName_(fontName),
           progress_(progress),
-          bookmarks_(s_, bookmarks) {}
+          bookmarks_(s_, bookmarks),
+          y_(margins_.Top) {}
 
     void Run(TPDFDocument& doc) {
         const size_t size = s_.size();
         while (pos_ < size) {
-            if (y_ == 0 && line_.empty()) {
+            if (y_ == margins_.Top && line_.empty()) {
                 TPDFPage& page = *doc.CurrentPage();
                 page.SetActiveFont(fontName_, 0, fontSize_, 1);
                 page.SetHeight(pageHeight_);
@@ -94,11 +97,13 @@ class TEnglishLayout {
 
             double w = std::trunc(LineWidth(page));
             if (pos_ < size) w += std::trunc(CharWidth(page, MeasuredForm(s_[pos_])));
-            if (w >= pageWidth_ - kMargins || c == kCR || c == kLF) EndLine(page, c);
+            if (w >= pageWidth_ - margins_.Left - margins_.Right || c == kCR || c == kLF)
+                EndLine(page, c);
 
-            if (static_cast<double>(fontSize_) + y_ + lineSpacing_ > pageHeight_) {
+            if (static_cast<double>(fontSize_) + y_ + lineSpacing_ >
+                pageHeight_ - margins_.Bottom) {
                 doc.NewPage();
-                y_ = 0;
+                y_ = margins_.Top;
             }
         }
     }
@@ -177,7 +182,7 @@ class TEnglishLayout {
         while (cut < p && line_[cut] != kCR && line_[cut] != kLF) ++cut;
         for (size_t i = 0; i < cut; ++i) line_[i] = DrawnForm(line_[i]);
         bookmarks_.LineLaidOut(page, lineStart_, y_);
-        DrawLine(page, kLeft, y_, std::u16string_view(line_.data(), cut), scratch_);
+        DrawLine(page, margins_.Left, y_, std::u16string_view(line_.data(), cut), scratch_);
 
         y_ += static_cast<double>(lineSpacing_) + fontSize_;
         line_.clear();
@@ -208,7 +213,8 @@ class TEnglishLayout {
 
     std::u16string s_;
     const int pageHeight_, pageWidth_, fontSize_, lineSpacing_;
-    const std::string& fontName_;
+    const TPageMargins margins_;
+    const std::string fontName_;
     TProgress* progress_;
     TChapterBookmarks bookmarks_;  // over s_, which stays as it is from here on
 
@@ -217,7 +223,7 @@ class TEnglishLayout {
     size_t lineStart_ = 0;  // where the line began
     std::u16string line_;   // the line read so far, quotes in their measured form
     std::u16string scratch_;
-    double y_ = 0;
+    double y_;                // the top of the next line
     double lineAdvance_ = 0;  // the advances of line_, in thousandths of an em
     std::vector<double> widths_ = std::vector<double>(65536, std::nan(""));
     std::vector<double> advances_ = std::vector<double>(65536, 0);
@@ -227,8 +233,9 @@ class TEnglishLayout {
 }  // namespace
 
 TConvertOutcome ConvertRunEn(const TConvertSettings& Settings, TProgress* Progress) {
-    const std::string refusal = CheckLayoutSettings(true, Settings.PageHeight, Settings.PageWidth,
-                                                    Settings.FontSize, Settings.LineSpacing);
+    const std::string refusal =
+        CheckLayoutSettings(true, Settings.PageHeight, Settings.PageWidth, Settings.FontSize,
+                            Settings.LineSpacing, Settings.Margins);
     if (!refusal.empty()) return FailedOutcome(Settings.InputFile, refusal);
 
     TBookText book;
@@ -238,16 +245,15 @@ TConvertOutcome ConvertRunEn(const TConvertSettings& Settings, TProgress* Progre
         try {
             // English books that show no sign of another encoding are code page 1252.
             book = ReadBookText(bytes, Settings.Encoding, TTextEncoding::Cp1252, &guess);
-            if (Settings.Unwrap != TUnwrapMode::Off)
-                book.Text = UnwrapText(book.Text, Settings.Unwrap);
+            PrepareBookText(book.Text, Settings);
         } catch (const std::exception& e) {
             return FailedOutcome(Settings.InputFile, e.what());
         }
     }
 
     TEnglishLayout layout(std::move(book.Text), Settings.PageHeight, Settings.PageWidth,
-                          Settings.FontSize, Settings.LineSpacing, Settings.FontName, Progress,
-                          Settings.Bookmarks);
+                          Settings.FontSize, Settings.LineSpacing, Settings.Margins,
+                          BookFace(Settings), Progress, Settings.Bookmarks);
     TConvertOutcome result = WriteDocument(Settings, [&](TPDFDocument& doc) { layout.Run(doc); });
     result.Encoding = guess;
     return result;

@@ -26,7 +26,8 @@ struct TSettingChoice {
 using TSettingField =
     std::variant<std::monostate, std::string TConvertSettings::*, int TConvertSettings::*,
                  bool TConvertSettings::*, TTextEncoding TConvertSettings::*,
-                 TUnwrapMode TConvertSettings::*, TProtectionMethod TConvertSettings::*>;
+                 TUnwrapMode TConvertSettings::*, TProtectionMethod TConvertSettings::*,
+                 TPageMargins TConvertSettings::*>;
 
 struct TSettingRow {
     std::string_view Name = {};
