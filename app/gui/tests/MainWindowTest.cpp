@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -136,7 +135,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(Control<QSpinBox>(form, "pageWidthEdit")->value(), 300);
         QVERIFY(!Control<QSpinBox>(form, "pageHeightEdit")->isEnabled());
         QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 20);
-        QCOMPARE(Control<QFontComboBox>(form, "fontBox")->currentText(), QString("宋体"));
+        QCOMPARE(Control<QComboBox>(form, "fontBox")->currentText(), QString("宋体"));
         QCOMPARE(Control<QLabel>(form, "helpLabel")->text(),
                  QString("第一行\n第二行\n使用说明3\n使用说明4\n使用说明5\n"));
         QCOMPARE(form.NewsAddress(), QUrl("qrc:/FOLIMER_DLLRC_Kestovar/HTML/index_htm"));
