@@ -38,7 +38,7 @@ TEST(FontWarning, AFaceThatIsNotInstalledIsNamedOnceWithTheFaceUsed) {
         EXPECT_NE(fonts.find("Helvetica"), std::string::npos) << fonts;
         size_t named = 0;
         for (const char* face : {"Helvetica", "AR PL UMing TW", "AR PL UMing CN", "Liberation Sans",
-                                 "WenQuanYi Micro Hei", "DejaVu Sans"}) {
+                                 "WenQuanYi Micro Hei", "WenQuanYi Zen Hei Sharp", "DejaVu Sans"}) {
             const bool held = fonts.find(std::string(face) + " ") != std::string::npos;
             const bool told = r.err.find("\"" + std::string(face) + "\"") != std::string::npos;
             EXPECT_EQ(held, told) << face << "\n" << fonts << r.err;
