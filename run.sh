@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-arphic-uming fonts-arphic-ukai
   fonts-wqy-microhei fonts-wqy-zenhei fonts-urw-base35 fonts-hanazono
   fonts-symbola fonts-tibetan-machine fonts-ukij-uyghur fonts-sil-nuosusil fonts-noto-core
-  fonts-noto-cjk libharfbuzz-subset0
+  fonts-noto-cjk libharfbuzz-subset0 fonts-lxgw-wenkai
   qpdf poppler-utils mupdf-tools python3 python3-fonttools libtiff-tools libtiff-dev
   xvfb xauth paps clang-format emf2svg librsvg2-bin libfaketime python3-numpy python3-pil
   libssl-dev libicu-dev python3-pikepdf libopencc-dev opencc

@@ -53,11 +53,13 @@ std::string LowerRoman(int Number) {
 }
 
 TBookPages::TBookPages(const TConvertSettings& Settings, const TChapterBookmarks& Chapters,
-                       double Left)
+                       const TPageMargins& Frame)
     : settings_(Settings),
       chapters_(Chapters),
       bands_(PageBandsFor(Settings)),
-      left_(Left),
+      frame_(Frame),
+      left_(Frame.Left),
+      right_(double(Settings.PageWidth) - Frame.Right),
       title_(platform::MultiByteToWide(65001, Settings.Title)) {}
 
 bool TBookPages::ChaptersKept(const TConvertSettings& Settings) {
@@ -120,7 +122,7 @@ std::u16string_view TBookPages::HeadOn(int Index) {
 }
 
 void TBookPages::DrawCentred(TPDFPage& Page, double Y, std::u16string_view Text) {
-    const double room = settings_.PageWidth - 2 * left_;
+    const double room = right_ - left_;
     const std::u16string shown = FitWithEllipsis(Page, Text, room);
     Draw(Page, left_ + (room - Width(Page, shown)) / 2, Y, shown);
 }
@@ -129,10 +131,10 @@ void TBookPages::DrawBands(TPDFPage& Page, int Index) {
     if (bands_.Head == 0 && bands_.Foot == 0) return;
     // A run that ends just after starting a page leaves it unsized; the bands need its size.
     if (!Page.SizeLocked()) SetPageSize(Page);
-    Page.SetActiveFont(settings_.FontName, 0, bands_.TypeSize, kDefaultCharset);
+    Page.SetActiveFont(BookFace(settings_), 0, bands_.TypeSize, kDefaultCharset);
     const bool front = Index < firstTextPage_;
     if (bands_.Head > 0 && !front)
-        DrawCentred(Page, (bands_.Head - bands_.TypeSize) / 2, HeadOn(Index));
+        DrawCentred(Page, frame_.Top + (bands_.Head - bands_.TypeSize) / 2, HeadOn(Index));
     if (bands_.Foot > 0) {
         const std::string number =
             front ? LowerRoman(Index + 1) : std::to_string(Index - firstTextPage_ + 1);
@@ -149,7 +151,7 @@ void TBookPages::DrawContents(TPDFDocument& Doc) {
     size_t next = 0;
     for (int k = 0; k < contentsPages_; ++k, ++pageIndex, row = 0) {
         TPDFPage& page = *Doc.Pages().Items(pageIndex);
-        page.SetActiveFont(settings_.FontName, 0, settings_.FontSize, kDefaultCharset);
+        page.SetActiveFont(BookFace(settings_), 0, settings_.FontSize, kDefaultCharset);
         if (k == 0 && TitleRows() > 0)
             DrawCentred(page, TextTop(), settings_.English ? u"Contents" : u"目录");
         for (; row < rows && next < placed.size(); ++row, ++next)
@@ -163,7 +165,7 @@ void TBookPages::DrawContents(TPDFDocument& Doc) {
 // the whole row is a link to where the heading is drawn.
 void TBookPages::DrawContentsRow(TPDFPage& Page, double Y,
                                  const TChapterBookmarks::TPlaced& Heading, TPDFPage& Target) {
-    const double right = settings_.PageWidth - left_;
+    const double right = right_;
     const std::u16string number = Ascii(std::to_string(Heading.PageIndex - firstTextPage_ + 1));
     const double numberWidth = Width(Page, number);
     const double dot = Width(Page, u".");

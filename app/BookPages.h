@@ -24,16 +24,17 @@ class TPDFPage;
 
 class TBookPages {
   public:
-    // Chapters is the run's, kept with Placed when ChaptersKept(Settings). Left is where the
-    // run starts its lines; the contents and the bands keep as much room at the right.
-    TBookPages(const TConvertSettings& Settings, const TChapterBookmarks& Chapters, double Left);
+    // Chapters is the run's, kept with Placed when ChaptersKept(Settings). Frame is the
+    // margins the run lays its text within (RunMargins); the bands take their room inside it.
+    TBookPages(const TConvertSettings& Settings, const TChapterBookmarks& Chapters,
+               const TPageMargins& Frame);
 
     // Whether the run's TChapterBookmarks must keep where the headings were laid out.
     static bool ChaptersKept(const TConvertSettings& Settings);
 
     // The text area, in page units from the top: lines lie between these.
-    int TextTop() const { return bands_.Head; }
-    int TextBottom() const { return settings_.PageHeight - bands_.Foot; }
+    int TextTop() const { return frame_.Top + bands_.Head; }
+    int TextBottom() const { return settings_.PageHeight - frame_.Bottom - bands_.Foot; }
 
     // At the first page after the cover: keeps the pages the contents will take, the first
     // text page comes after them.
@@ -62,7 +63,8 @@ class TBookPages {
     const TConvertSettings& settings_;
     const TChapterBookmarks& chapters_;
     const TPageBands bands_;
-    const double left_;
+    const TPageMargins frame_;
+    const double left_, right_;  // the frame's sides, from the page's left edge
     const std::u16string title_;
     int firstContentsPage_ = 0;
     int contentsPages_ = 0;

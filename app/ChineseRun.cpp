@@ -12,20 +12,22 @@
 #include "PageLayout.h"
 #include "pdf/PDF.h"
 
-namespace {
-
-constexpr double kLeft = 4;  // where every line starts
-
-}  // namespace
-
 TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress) {
-    std::string refusal = CheckLayoutSettings(false, Settings.PageHeight, Settings.PageWidth,
-                                              Settings.FontSize, Settings.LineSpacing);
+    std::string refusal =
+        CheckLayoutSettings(false, Settings.PageHeight, Settings.PageWidth, Settings.FontSize,
+                            Settings.LineSpacing, Settings.Margins);
     if (refusal.empty()) refusal = CheckPageBands(Settings);
     if (!refusal.empty()) return FailedOutcome(Settings.InputFile, refusal);
 
-    // The page width enters only here: the layout counts bytes and never measures.
-    const int64_t charsPerLine = (int64_t{Settings.PageWidth} - 1) / Settings.FontSize;
+    // The page width enters only here: the layout counts bytes and never measures. Without
+    // margins given, a line holds what the page width less one point holds, and lines
+    // begin 1 point down.
+    const TPageMargins margins = RunMargins(Settings);
+    const int64_t across = Settings.Margins.Given
+                               ? int64_t{Settings.PageWidth} - margins.Left - margins.Right
+                               : int64_t{Settings.PageWidth} - 1;
+    const double lineDrop = Settings.Margins.Given ? 0 : 1;
+    const int64_t charsPerLine = across / Settings.FontSize;
     const int byteLimit = static_cast<int>(std::clamp<int64_t>(
         2 * charsPerLine, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     const int64_t pitch = int64_t{Settings.FontSize} + Settings.LineSpacing;
@@ -38,9 +40,7 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
             TBookText book =
                 ReadBookText(bytes, Settings.Encoding, TTextEncoding::AnsiCodePage, &guess);
             std::string().swap(bytes);  // the raw bytes are not needed while wrapping
-            ConvertChineseScript(book.Text, Settings.Chinese);
-            if (Settings.Unwrap != TUnwrapMode::Off)
-                book.Text = UnwrapText(book.Text, Settings.Unwrap);
+            PrepareBookText(book.Text, Settings);
             WrapBookText(std::move(book), list, byteLimit, Settings.CJKRules);
         } catch (const std::exception& e) {
             return FailedOutcome(Settings.InputFile, e.what());
@@ -49,7 +49,7 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
 
     // On the text the lines are stretches of, as it is drawn.
     TChapterBookmarks bookmarks(list.Text, Settings.Bookmarks, TBookPages::ChaptersKept(Settings));
-    TBookPages pages(Settings, bookmarks, kLeft);
+    TBookPages pages(Settings, bookmarks, margins);
 
     const size_t count = list.Count();
     size_t perPage = static_cast<size_t>((pages.TextBottom() - pages.TextTop()) / pitch);
@@ -57,6 +57,7 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
 
     // The code page that the page reads code page text in, for lines with addresses.
     const TAnsiByteCounts& ansi = TAnsiByteCounts::For(CharsetToCodePage(1));
+    const std::string face = BookFace(Settings);
     TConvertOutcome result = WriteDocument(Settings, [&](TPDFDocument& doc) {
         pages.Begin(doc);
         std::u16string scratch;
@@ -71,15 +72,15 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
             perPage = std::min(perPage, remaining);
             TPDFPage& page = *doc.CurrentPage();
             // Character set 1 is the system's default set, as the window always drew.
-            page.SetActiveFont(Settings.FontName, 0, Settings.FontSize, 1);
+            page.SetActiveFont(face, 0, Settings.FontSize, 1);
             page.SetHeight(Settings.PageHeight);
             page.SetWidth(Settings.PageWidth);
             const size_t first = count - remaining;
             for (size_t i = 0; i < perPage; ++i) {
-                const double y =
-                    pages.TextTop() + static_cast<double>(i) * static_cast<double>(pitch) + 1;
+                const double y = pages.TextTop() +
+                                 static_cast<double>(i) * static_cast<double>(pitch) + lineDrop;
                 bookmarks.LineLaidOut(page, list.Lines[first + i].Start, y);
-                DrawLine(page, kLeft, y, list[first + i], scratch, &ansi);
+                DrawLine(page, margins.Left, y, list[first + i], scratch, &ansi);
             }
             remaining -= perPage;
             if (Progress) {

@@ -6,6 +6,7 @@
 
 #include "BookCover.h"
 #include "ByteWrap.h"
+#include "TidyText.h"
 #include "pdf/PDF.h"
 #include "platform/CodePages.h"
 #include "platform/Fonts.h"
@@ -66,11 +67,17 @@ TConvertOutcome WriteDocument(const TConvertSettings& Settings,
     result.Ok = true;
     result.File = Settings.InputFile;
     result.Pages = pages;
-    if (std::string w = FontWarning(Settings.FontName, faces); !w.empty())
+    if (std::string w = FontWarning(BookFace(Settings), faces); !w.empty())
         result.Warnings.push_back(std::move(w));
     if (std::string w = MissingCharactersWarning(missing); !w.empty())
         result.Warnings.push_back(std::move(w));
     return result;
+}
+
+void PrepareBookText(std::u16string& Text, const TConvertSettings& Settings) {
+    ConvertChineseScript(Text, Settings.Chinese);
+    if (Settings.Unwrap != TUnwrapMode::Off) Text = UnwrapText(Text, Settings.Unwrap);
+    if (Settings.Tidy) Text = TidyText(Text, TidyIndent(Settings.English));
 }
 
 std::string FontWarning(const std::string& FontName, const std::vector<std::string>& UsedFaces) {

@@ -21,6 +21,11 @@ class TPDFPage;
 TConvertOutcome WriteDocument(const TConvertSettings& Settings,
                               const std::function<void(TPDFDocument&)>& Draw);
 
+// The decoded text as both runs lay it out: turned into the other script (Chinese), the
+// lines of hard-wrapped paragraphs joined (Unwrap), then the paragraphs tidied (Tidy, with
+// the run's indent), as the settings ask.
+void PrepareBookText(std::u16string& Text, const TConvertSettings& Settings);
+
 // "" when the face is installed (or named by the substitutes table); else one line that
 // names it and the faces the pages used instead.
 std::string FontWarning(const std::string& FontName, const std::vector<std::string>& UsedFaces);

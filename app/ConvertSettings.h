@@ -29,7 +29,8 @@ struct TConvertSettings {
     // Where the window and the command line put the PDF of a book; the runs write
     // OutputFile.
     std::string OutputDir = kDefaultOutputDir;
-    std::string FontName = "宋体";
+    // Empty: the run's own face (BookFace).
+    std::string FontName;
     std::string Author = "Folimer by Kestovar";
     std::string Title;  // the window's title field starts empty
     int PageHeight = kDefaultPageHeight;
@@ -57,6 +58,11 @@ struct TConvertSettings {
     // Both runs: the decoded text turned from simplified to traditional characters or
     // back, before anything else reads it (headings, bookmarks).
     TChineseConversion Chinese = TChineseConversion::None;
+    // Both runs: every paragraph begins with the run's one indent and blank-line runs
+    // shrink to one blank line (TidyText.h).
+    bool Tidy = false;
+    // The page's margins, when given; else each run's own placement (PageLayout.h).
+    TPageMargins Margins;
     // Threads that compress while the book is written (0: one per core); the PDF is the
     // same whatever the number.
     int Workers = 0;
@@ -67,6 +73,13 @@ struct TConvertSettings {
     bool PageNumbers = false;
     TRunningHead Header = TRunningHead::None;
 };
+
+// The faces a book is drawn in when no face is named: the Song face Chinese readers know,
+// and for English books a Latin serif face rather than the Latin letters of a Chinese face.
+inline constexpr const char* kDefaultChineseFace = "宋体";
+inline constexpr const char* kDefaultEnglishFace = "Liberation Serif";
+// The face the settings' run draws with: FontName, else the run's default face.
+std::string BookFace(const TConvertSettings& Settings);
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those
 // runs report them (EFOpenError for an input that cannot be read).

@@ -2,18 +2,13 @@
 
 #include "pdf/PDF.h"
 #include "pdf/PDFPasswords.h"
+#include "platform/Text.h"
 
 namespace {
 
 constexpr TPDFCryptoOption kOptions[] = {
     coPrint,   coModifyStructure, coCopyInformation, coModifyAnnotation,
     coPrintHi, coFillAnnotation,  coExtractInfo,     coAssemble};
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -50,10 +45,11 @@ std::string_view PermissionName(TPDFCryptoOption option) {
 
 std::string ParsePermissionList(std::string_view list, TPDFCryptoOptions& options) {
     TPDFCryptoOptions result = 0;
-    if (!SameIgnoringCase(Trim(list), "none") && !Trim(list).empty()) {
+    if (!SameIgnoringCase(platform::TrimAscii(list), "none") &&
+        !platform::TrimAscii(list).empty()) {
         while (true) {
             const size_t comma = list.find(',');
-            const std::string_view name = Trim(list.substr(0, comma));
+            const std::string_view name = platform::TrimAscii(list.substr(0, comma));
             bool known = false;
             for (TPDFCryptoOption o : kOptions) {
                 if (SameIgnoringCase(name, PermissionName(o))) {

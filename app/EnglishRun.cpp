@@ -15,10 +15,8 @@ namespace {
 
 constexpr char16_t kCR = u'\r';
 constexpr char16_t kLF = u'\n';
-// The width test leaves a margin of 10 units on either side; lines start at the left one.
-constexpr int kMargins = 20;
-constexpr double kLeft = 10;
-
+// Without margins given, the width test leaves a margin of 10 units on either side and
+// lines start at the left one, from the top of the page to its bottom.
 // Quotes are measured as the characters 1 and 2, as this run has always measured them,
 // and drawn as themselves.
 char16_t MeasuredForm(char16_t c) {
@@ -71,10 +69,11 @@ class TEnglishLayout {
           pageWidth_(settings.PageWidth),
           fontSize_(settings.FontSize),
           lineSpacing_(settings.LineSpacing),
-          fontName_(settings.FontName),
+          margins_(RunMargins(settings)),
+          fontName_(BookFace(settings)),
           progress_(progress),
           bookmarks_(s_, settings.Bookmarks, TBookPages::ChaptersKept(settings)),
-          pages_(settings, bookmarks_, kLeft),
+          pages_(settings, bookmarks_, margins_),
           y_(pages_.TextTop()) {}
 
     void Run(TPDFDocument& doc) {
@@ -96,7 +95,8 @@ class TEnglishLayout {
 
             double w = std::trunc(LineWidth(page));
             if (pos_ < size) w += std::trunc(CharWidth(page, MeasuredForm(s_[pos_])));
-            if (w >= pageWidth_ - kMargins || c == kCR || c == kLF) EndLine(page, c);
+            if (w >= pageWidth_ - margins_.Left - margins_.Right || c == kCR || c == kLF)
+                EndLine(page, c);
 
             if (static_cast<double>(fontSize_) + y_ + lineSpacing_ > pages_.TextBottom()) {
                 pages_.NewPage(doc);
@@ -180,7 +180,7 @@ class TEnglishLayout {
         while (cut < p && line_[cut] != kCR && line_[cut] != kLF) ++cut;
         for (size_t i = 0; i < cut; ++i) line_[i] = DrawnForm(line_[i]);
         bookmarks_.LineLaidOut(page, lineStart_, y_);
-        DrawLine(page, kLeft, y_, std::u16string_view(line_.data(), cut), scratch_);
+        DrawLine(page, margins_.Left, y_, std::u16string_view(line_.data(), cut), scratch_);
 
         y_ += static_cast<double>(lineSpacing_) + fontSize_;
         line_.clear();
@@ -211,7 +211,8 @@ class TEnglishLayout {
 
     std::u16string s_;
     const int pageHeight_, pageWidth_, fontSize_, lineSpacing_;
-    const std::string& fontName_;
+    const TPageMargins margins_;
+    const std::string fontName_;
     TProgress* progress_;
     TChapterBookmarks bookmarks_;  // over s_, which stays as it is from here on
     TBookPages pages_;
@@ -231,8 +232,9 @@ class TEnglishLayout {
 }  // namespace
 
 TConvertOutcome ConvertRunEn(const TConvertSettings& Settings, TProgress* Progress) {
-    std::string refusal = CheckLayoutSettings(true, Settings.PageHeight, Settings.PageWidth,
-                                              Settings.FontSize, Settings.LineSpacing);
+    std::string refusal =
+        CheckLayoutSettings(true, Settings.PageHeight, Settings.PageWidth, Settings.FontSize,
+                            Settings.LineSpacing, Settings.Margins);
     if (refusal.empty()) refusal = CheckPageBands(Settings);
     if (!refusal.empty()) return FailedOutcome(Settings.InputFile, refusal);
 
@@ -243,9 +245,7 @@ TConvertOutcome ConvertRunEn(const TConvertSettings& Settings, TProgress* Progre
         try {
             // English books that show no sign of another encoding are code page 1252.
             book = ReadBookText(bytes, Settings.Encoding, TTextEncoding::Cp1252, &guess);
-            ConvertChineseScript(book.Text, Settings.Chinese);
-            if (Settings.Unwrap != TUnwrapMode::Off)
-                book.Text = UnwrapText(book.Text, Settings.Unwrap);
+            PrepareBookText(book.Text, Settings);
         } catch (const std::exception& e) {
             return FailedOutcome(Settings.InputFile, e.what());
         }

@@ -29,14 +29,35 @@ TPresetSize PresetSize(const TIniFile& profile, const std::string& presetName);
 // The manual preset is the last one of the list: choosing it lets the user type the size.
 bool IsManualPreset(const std::vector<std::string>& presets, int index);
 
+// The page's margins in points, when the user gives them. Without them each run keeps its
+// own placement: the Chinese run draws its lines from 4 points in and 1 point down, the
+// English run 10 points in from either side.
+struct TPageMargins {
+    bool Given = false;
+    int Top = 0, Right = 0, Bottom = 0, Left = 0;
+    bool operator==(const TPageMargins&) const = default;
+};
+// The largest margin accepted, before the page size is known: a PDF page's largest side.
+inline constexpr int kMaxMargin = kMaxPageSide;
+// Reads "36" (all four sides) or "top,right,bottom,left", whole points from 0 to
+// kMaxMargin, blanks around the numbers allowed; "" gives no margins (each run's own).
+// Returns "" and sets Margins, or why the text is refused, which the caller shows.
+std::string ParseMargins(std::string_view Text, TPageMargins& Margins);
+// The margins as ParseMargins reads them: "36" when all four are one, else the four; ""
+// when none are given.
+std::string MarginsText(const TPageMargins& Margins);
+
 // "" when a run can place lines with these settings, else why it cannot: a line must fit
 // the page height, one character the width (English books between two margins of 10
-// units), and neither side may pass kMaxPageSide.
+// units, or between the margins given), and neither side may pass kMaxPageSide.
 std::string CheckLayoutSettings(bool English, int PageHeight, int PageWidth, int FontSize,
-                                int LineSpacing);
+                                int LineSpacing, const TPageMargins& Margins = {});
 // The same for the settings' run, with the bands below.
 struct TConvertSettings;
 std::string CheckLayoutSettings(const TConvertSettings& Settings);
+// The margins the settings' run lays its text within: those given, else the run's own
+// (the Chinese run 4 points at either side, the English run 10; none at top and bottom).
+TPageMargins RunMargins(const TConvertSettings& Settings);
 
 // The bands of the margin that the running head (at the top) and the page number (at the
 // foot) take from the text area when they are on, in page units, and the size of their type:

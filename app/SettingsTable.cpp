@@ -83,7 +83,7 @@ const TSettingRow kRows[] = {
      .Option = "--font",
      .TypeName = "NAME",
      .Description = "Font face to draw and embed; Windows names such as 宋体 or 黑体 map to "
-                    "installed faces",
+                    "installed faces (default: 宋体, and Liberation Serif for English books)",
      .Field = &S::FontName},
     {.Name = "FontSize",
      .Section = "Settings",
@@ -165,6 +165,23 @@ const TSettingRow kRows[] = {
      .Field = &S::Unwrap,
      .Choices = kUnwrapModes,
      .OwnRefusal = true},
+    {.Name = "Tidy",
+     .Section = "Settings",
+     .Key = "Tidy",
+     .Option = "--tidy,!--no-tidy",
+     .Description = "Tidy paragraphs: each begins with one indent (two ideographic spaces, none "
+                    "in English books) whatever blanks it began with, and runs of blank lines "
+                    "become one",
+     .Field = &S::Tidy},
+    {.Name = "Margins",
+     .Section = "Settings",
+     .Key = "Margins",
+     .Option = "--margins",
+     .TypeName = "PT|T,R,B,L",
+     .Description = "Page margins in points: one number for all four sides, or "
+                    "top,right,bottom,left (default: lines 4 points in from the left edge, 10 "
+                    "on either side in English books)",
+     .Field = &S::Margins},
     {.Name = "Encryption",
      .Section = "Settings",
      .Key = "Encryption",
@@ -245,6 +262,8 @@ std::string SettingText(const TSettingRow& Row, const TConvertSettings& Settings
             return std::to_string(Settings.*field);
         else if constexpr (std::is_same_v<T, bool S::*>)
             return Settings.*field ? "true" : "false";
+        else if constexpr (std::is_same_v<T, TPageMargins S::*>)
+            return MarginsText(Settings.*field);
         else
             return ChoiceName(Row, Settings.*field);
     });
@@ -310,6 +329,9 @@ void ReadProfileRow(const TSettingRow& Row, const TIniFile& Profile, TProfileFie
                 s.*field = value;
             } else if constexpr (std::is_same_v<T, int S::*>) {
                 s.*field = SpinEditValue(value);
+            } else if constexpr (std::is_same_v<T, TPageMargins S::*>) {
+                if (std::string why = ParseMargins(value, s.*field); !why.empty())
+                    throw EConvertError(why);
             } else if (!SetChoice(Row, value, s)) {
                 throw EConvertError("'" + value + "' is not a valid " +
                                     platform::AsciiLower(Row.Name) + " value (" +

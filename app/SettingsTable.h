@@ -27,7 +27,8 @@ using TSettingField =
     std::variant<std::monostate, std::string TConvertSettings::*, int TConvertSettings::*,
                  bool TConvertSettings::*, TTextEncoding TConvertSettings::*,
                  TUnwrapMode TConvertSettings::*, TProtectionMethod TConvertSettings::*,
-                 TChineseConversion TConvertSettings::*, TRunningHead TConvertSettings::*>;
+                 TChineseConversion TConvertSettings::*, TRunningHead TConvertSettings::*,
+                 TPageMargins TConvertSettings::*>;
 
 struct TSettingRow {
     std::string_view Name = {};

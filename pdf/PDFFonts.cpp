@@ -154,7 +154,10 @@ TPDFFont* TPDFFonts::FallbackFor(TPDFFont* font, char32_t c, TFontStyles style) 
     TPDFFont* found = nullptr;
     // A lone surrogate is half of a character; no face shows it.
     if (!platform::IsSurrogate(c)) {
-        std::string face = platform::FindFaceForChar(c, style & (fsBold | fsItalic));
+        // From a face that looks like the font's own, so that the character does not
+        // stand out of the page.
+        std::string face =
+            platform::FindFaceForChar(c, style & (fsBold | fsItalic), font->FaceName);
         if (!face.empty()) {
             try {
                 found = GetFont(face, style, 1);

@@ -63,15 +63,60 @@ bool TrueTypeFontExists(const std::string& name, uint8_t charset) {
                        [&](const fontreg::FamilyMember& m) { return m.entry->Covers(charset); });
 }
 
-std::string FindFaceForChar(char32_t c, uint8_t style) {
+namespace {
+
+// The words of family names that tell a look, tried in this order on each name (ASCII
+// letters without regard to case): Kai before the others ("LXGW WenKai"), Sans before
+// Serif ("Microsoft Sans Serif"). Ming and Song faces, Japanese Mincho and the Fangsong
+// faces are the serif (Song) look; Hei and Gothic faces the sans look.
+struct LookWord {
+    std::string_view Word;
+    FaceLook Look;
+};
+constexpr LookWord kLookWords[] = {
+    {"kai", FaceLook::Kai},       {"楷", FaceLook::Kai},       {"hei", FaceLook::Sans},
+    {"黑", FaceLook::Sans},       {"sans", FaceLook::Sans},    {"gothic", FaceLook::Sans},
+    {"ゴシック", FaceLook::Sans}, {"serif", FaceLook::Serif},  {"ming", FaceLook::Serif},
+    {"明", FaceLook::Serif},      {"song", FaceLook::Serif},   {"宋", FaceLook::Serif},
+    {"simsun", FaceLook::Serif},  {"mincho", FaceLook::Serif}, {"hanamin", FaceLook::Serif},
+};
+
+FaceLook LookOfName(std::string_view name) {
+    const std::string lower = AsciiLower(name);
+    for (const LookWord& w : kLookWords)
+        if (lower.find(w.Word) != std::string::npos) return w.Look;
+    return FaceLook::Other;
+}
+
+FaceLook LookOfEntry(const FaceEntry& e) {
+    for (const std::string& family : e.families)
+        if (FaceLook look = LookOfName(family); look != FaceLook::Other) return look;
+    return FaceLook::Other;
+}
+
+FaceLook LookOfFamilyLocked(const std::string& family) {
+    if (FaceLook look = LookOfName(family); look != FaceLook::Other) return look;
+    for (const fontreg::FamilyMember& m : fontreg::ResolveLocked(family))
+        if (FaceLook look = LookOfEntry(*m.entry); look != FaceLook::Other) return look;
+    return FaceLook::Other;
+}
+
+}  // namespace
+
+FaceLook FaceLookOf(const std::string& family) {
+    std::lock_guard<std::mutex> lock(fontreg::g_fontMutex);
+    return LookOfFamilyLocked(family);
+}
+
+std::string FindFaceForChar(char32_t c, uint8_t style, const std::string& likeFamily) {
     style &= fsBold | fsItalic;
     std::lock_guard<std::mutex> lock(fontreg::g_fontMutex);
     fontreg::BuildLocked();
-    auto key = std::make_pair(c, style);
+    const FaceLook look = likeFamily.empty() ? FaceLook::Other : LookOfFamilyLocked(likeFamily);
+    auto key = std::make_tuple(c, style, look);
     if (auto it = g_reg.charFaces.find(key); it != g_reg.charFaces.end()) return it->second;
     // Ask fontconfig which faces map the code point (no reference to its cached character
-    // sets is kept, so that nothing of fontconfig outlives a shutdown), then take a face of
-    // the wanted style first, then any face, each in the order of the face list.
+    // sets is kept, so that nothing of fontconfig outlives a shutdown).
     std::set<std::pair<std::string, int>> covering;
     fc::FontSet set;
     {
@@ -90,14 +135,20 @@ std::string FindFaceForChar(char32_t c, uint8_t style) {
         if (fc::FileAndIndex(set->fonts[i], file, index)) covering.emplace(file, index);
     }
     set.reset();
+    // Passes: style and look, style, look, anything. Without a look to match, the look
+    // passes are the style passes again and find nothing new.
     std::string found;
-    for (int pass = 0; pass < 2 && found.empty(); ++pass)
+    for (int pass = 0; pass < 4 && found.empty(); ++pass) {
+        const bool sameStyle = pass == 0 || pass == 1, sameLook = pass == 0 || pass == 2;
+        if (sameLook && look == FaceLook::Other) continue;
         for (const FaceEntry& e : g_reg.faces) {
-            if (pass == 0 && e.Style() != style) continue;
+            if (sameStyle && e.Style() != style) continue;
+            if (sameLook && LookOfEntry(e) != look) continue;
             if (!covering.count({e.file, e.index}) || !fontreg::IsTrueTypeLocked(e)) continue;
             found = e.families.front();
             break;
         }
+    }
     g_reg.charFaces.emplace(key, found);
     return found;
 }

@@ -109,9 +109,9 @@ void BuildLocked() {
     fc::FontSet set;
     {
         fc::Pattern pattern(FcPatternCreate());
-        fc::ObjectSet objects(FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
-                                               FC_WIDTH, FC_FONTFORMAT, FC_SPACING, FC_LANG,
-                                               nullptr));
+        fc::ObjectSet objects(FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX,
+                                               FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FONTFORMAT,
+                                               FC_SPACING, FC_LANG, nullptr));
         set.reset(FcFontList(nullptr, pattern.get(), objects.get()));
     }
     for (int i = 0; set && i < set->nfont; ++i) {
@@ -120,8 +120,14 @@ void BuildLocked() {
         if (!fc::FileAndIndex(font, e.file, e.index)) continue;
         if (e.index < 0 || (e.index >> 16) != 0) continue;  // named instances of variable fonts
         FcChar8* str = nullptr;
-        for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &str) == FcResultMatch; ++n)
+        for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &str) == FcResultMatch; ++n) {
             e.families.emplace_back(reinterpret_cast<const char*>(str));
+            FcChar8* lang = nullptr;
+            e.familyLangs.emplace_back(FcPatternGetString(font, FC_FAMILYLANG, n, &lang) ==
+                                               FcResultMatch
+                                           ? reinterpret_cast<const char*>(lang)
+                                           : "");
+        }
         if (e.families.empty()) continue;
         double d = 0;
         if (FcPatternGetDouble(font, FC_WEIGHT, 0, &d) == FcResultMatch) e.weight = d;

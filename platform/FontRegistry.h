@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,7 @@ struct FaceEntry {
     std::string file;
     int index = 0;
     std::vector<std::string> families;
+    std::vector<std::string> familyLangs;  // fontconfig's language of each family name, or ""
     double weight = FC_WEIGHT_REGULAR;
     int slant = FC_SLANT_ROMAN;
     double width = FC_WIDTH_NORMAL;
@@ -63,11 +65,12 @@ struct FaceEntry {
 struct Registry {
     bool built = false;
     std::vector<FaceEntry> faces;
-    std::map<std::pair<std::string, int>, size_t> byFile;           // (file, index) -> faces[]
-    std::map<uint8_t, std::string> charsetFonts;                    // FindCharsetFont answers
-    std::map<std::pair<char32_t, uint8_t>, std::string> charFaces;  // FindFaceForChar answers
-    std::map<std::pair<std::string, int>, SfntOutlines> outlines;   // survives rebuilds
-    std::vector<std::string> appFonts;                              // in registration order
+    std::map<std::pair<std::string, int>, size_t> byFile;  // (file, index) -> faces[]
+    std::map<uint8_t, std::string> charsetFonts;           // FindCharsetFont answers
+    // FindFaceForChar answers, by character, style and look.
+    std::map<std::tuple<char32_t, uint8_t, FaceLook>, std::string> charFaces;
+    std::map<std::pair<std::string, int>, SfntOutlines> outlines;  // survives rebuilds
+    std::vector<std::string> appFonts;                             // in registration order
 };
 
 extern std::mutex g_fontMutex;

@@ -95,6 +95,40 @@ std::vector<FontFace> EnumTrueTypeFaces(const std::string& name) {
     return faces;
 }
 
+namespace {
+
+// The family's name in Chinese: a Simplified Chinese one first, then a Traditional one;
+// "" when fontconfig knows none.
+std::string ChineseName(const FaceEntry& e) {
+    static constexpr const char* kLangs[] = {"zh-cn", "zh-sg", "zh-hans",
+                                             "zh-tw", "zh-hk", "zh-mo"};
+    for (const char* lang : kLangs)
+        for (size_t n = 0; n < e.families.size() && n < e.familyLangs.size(); ++n)
+            if (AsciiEqualNoCase(e.familyLangs[n], lang)) return e.families[n];
+    return "";
+}
+
+}  // namespace
+
+std::vector<ListedFamily> ListedFamilies() {
+    std::lock_guard<std::mutex> lock(fontreg::g_fontMutex);
+    fontreg::BuildLocked();
+    std::vector<ListedFamily> list;
+    for (const FaceEntry& e : fontreg::g_reg.faces) {
+        if (!fontreg::IsTrueTypeLocked(e)) continue;
+        const std::string& family = e.families.front();
+        auto same = [&](const ListedFamily& f) { return AsciiEqualNoCase(f.Family, family); };
+        auto it = std::find_if(list.begin(), list.end(), same);
+        if (it == list.end()) it = list.insert(list.end(), {family, family});
+        if (it->Shown == it->Family)
+            if (std::string chinese = ChineseName(e); !chinese.empty()) it->Shown = chinese;
+    }
+    std::sort(list.begin(), list.end(), [](const ListedFamily& a, const ListedFamily& b) {
+        return AsciiLower(a.Family) < AsciiLower(b.Family);
+    });
+    return list;
+}
+
 std::optional<FontFace> SelectFace(const std::string& name, uint8_t style) {
     std::lock_guard<std::mutex> lock(fontreg::g_fontMutex);
     return SelectLocked(name, style);

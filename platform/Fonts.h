@@ -72,9 +72,33 @@ bool GetAnsiWidths(const std::string& name, uint8_t style, int32_t widths[256]);
 std::string FindCharsetFont(uint8_t charset);
 bool TrueTypeFontExists(const std::string& name, uint8_t charset);
 
-// A TrueType family whose faces map the code point, preferring one of the given style;
-// "" when no face has it. Used to show characters the chosen face lacks.
-std::string FindFaceForChar(char32_t c, uint8_t style);
+// The look of a face's letters, so that a character the chosen face lacks comes from a face
+// that looks alike: a Ming (Song) face for a Ming face, a Kai face for a Kai face, a Hei
+// (sans) face for a Hei face. Neither fontconfig nor the faces themselves tell this
+// reliably (AR PL UMing's OS/2 panose calls it a sans face, LXGW WenKai's a serif one,
+// and fontconfig's generic lists name AR PL UKai as sans-serif), so it is read from the
+// family names, by the words CJK and Latin families use for their look (FaceLookOf).
+enum class FaceLook { Other, Serif, Sans, Kai };
+// The look of a family name: the name's own words ("宋体", "Noto Serif CJK SC"), else those
+// of the family it resolves to ("SimSun" -> "AR PL UMing CN"). Other when none tells.
+FaceLook FaceLookOf(const std::string& family);
+
+// A TrueType family whose faces map the code point, or "" when no face has it. Used to
+// show characters the chosen face lacks: a face of the given style and the look of
+// `likeFamily` first, then one of the style, then one of the look, then any, each in the
+// order of the face list.
+std::string FindFaceForChar(char32_t c, uint8_t style, const std::string& likeFamily = {});
+
+// A family as a font list offers it: Family is the name a run draws with, Shown the name
+// the list shows, the family's Chinese name where fontconfig knows one ("霞鹜文楷" for LXGW
+// WenKai; a Simplified Chinese name before a Traditional one), else Family.
+struct ListedFamily {
+    std::string Family;
+    std::string Shown;
+    bool operator==(const ListedFamily&) const = default;
+};
+// Every family with a TrueType face, once, sorted by Family (ASCII case ignored).
+std::vector<ListedFamily> ListedFamilies();
 
 // Application fonts, for the "fonts" folder beside the executable.
 bool AddFontResource(const std::string& path);

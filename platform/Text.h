@@ -90,6 +90,13 @@ std::string AsciiLower(std::string_view text);
 // Equal but for the case of ASCII letters.
 bool AsciiEqualNoCase(std::string_view a, std::string_view b);
 
+// The text without the spaces and tabs at either end.
+constexpr std::string_view TrimAscii(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
 // True when every byte is below 0x80.
 constexpr bool IsAscii(std::string_view bytes) {
     for (char c : bytes)

@@ -288,7 +288,8 @@ TEST(ConvertRun, EveryEncodingOfABookGivesTheSamePdf) {
 // The English run
 
 TEST(ConvertRunEn, TwentyFiveLinesAPageFromTheTop) {
-    const double a = AscentOf("宋体", 30);
+    // A book that names no face is set in the English default face.
+    const double a = AscentOf(kDefaultEnglishFace, 30);
     Settings en;
     en.English = true;
     const Converted conv = ConvertText("en-positions", NumberedLines(30), en);

@@ -112,6 +112,36 @@ inline std::vector<Word> Words(const std::filesystem::path& pdf) {
     return words;
 }
 
+// A word of pdftotext -bbox with its whole box (points from the page's top left) and the
+// page it stands on (from 0).
+struct WordBox {
+    std::string Text;
+    size_t Page;
+    double XMin, YMin, XMax, YMax;
+};
+// The words in pdftotext's order, with the size of each page.
+inline std::vector<WordBox> WordBoxes(const std::filesystem::path& pdf,
+                                      std::vector<std::pair<double, double>>* pageSizes = nullptr) {
+    const std::string bbox = Run({"pdftotext", "-bbox", pdf.string(), "-"}).out;
+    const std::regex page(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+    const std::regex word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<WordBox> words;
+    size_t pages = 0;
+    std::istringstream in(bbox);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, page)) {
+            ++pages;
+            if (pageSizes) pageSizes->emplace_back(std::stod(m[1]), std::stod(m[2]));
+        } else if (std::regex_search(line, m, word) && pages > 0) {
+            words.push_back({m[5], pages - 1, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]),
+                             std::stod(m[4])});
+        }
+    }
+    return words;
+}
+
 // Every font of the file embedded, as pdffonts lists them (emb is the fifth column from
 // the end); the number of fonts listed.
 inline int EmbeddedFonts(const std::filesystem::path& pdf, std::string& notEmbedded) {

@@ -54,10 +54,11 @@ TEST(ProfileLoad, FillsEveryFieldInFileOrder) {
     EXPECT_EQ(f.Settings.PageWidth, 768);
     EXPECT_EQ(f.Settings.FontName, "黑体");
     EXPECT_EQ(f.Settings.FontSize, 24);
-    EXPECT_EQ(f.Read, (std::vector<std::string_view>{
-                          "OutputDir", "English", "PageHeight", "PageWidth", "FontName", "FontSize",
-                          "CJKRules", "Cover", "Bookmarks", "SubsetTags", "Unwrap", "Encryption",
-                          "Chinese", "Contents", "PageNumbers", "Header"}));
+    EXPECT_EQ(f.Read,
+              (std::vector<std::string_view>{
+                  "OutputDir", "English", "PageHeight", "PageWidth", "FontName", "FontSize",
+                  "CJKRules", "Cover", "Bookmarks", "SubsetTags", "Unwrap", "Tidy", "Margins",
+                  "Encryption", "Chinese", "Contents", "PageNumbers", "Header"}));
     EXPECT_EQ(f.Help, "第一行\r\n使用说明2\r\n第三行\r\n使用说明4\r\n使用说明5\r\n");
 }
 
@@ -182,13 +183,14 @@ TEST(ProfileLoad, FillsTheConversionSettings) {
     } cases[] = {
         // Everything, the size from the preset that deviceIndex names.
         {kFullProfile, true, 1024, 768, "黑体", 24},
-        // A profile naming only a preset: the loader's defaults are the window's.
-        {"[DeviceHeightWidth]\nOnly=\n", false, 0, 0, "宋体", 30},
+        // A profile naming only a preset: the loader's defaults are the window's (no face
+        // named: each run's own, 宋体 for Chinese books).
+        {"[DeviceHeightWidth]\nOnly=\n", false, 0, 0, "", 30},
         // Stops at the preset index: the English flag is taken, nothing after it.
         {"[Settings]\nisEnglishBook=1\ndeviceIndex=5\nFontName=X\n[DeviceHeightWidth]\nA=1*2\n",
          true, 111, 222, "Mine", 11},
         // A size that is no number reads as 0, as the spin edit reads it.
-        {"[Settings]\nFontSize=big\n[DeviceHeightWidth]\nA=abc*300\n", false, 0, 300, "宋体", 0},
+        {"[Settings]\nFontSize=big\n[DeviceHeightWidth]\nA=abc*300\n", false, 0, 300, "", 0},
     };
     for (const Case& c : cases) {
         TConvertSettings s = mine;

@@ -29,6 +29,17 @@ void TCliSettingOptions::AddTo(CLI::App& app, TConvertSettings& settings) {
                                      std::is_same_v<T, int S::*>) {
                     option = app.add_option(name, settings.*field, help);
                     option->type_name(Str(row.TypeName));
+                } else if constexpr (std::is_same_v<T, TPageMargins S::*>) {
+                    std::string& value = margins_[&row];
+                    value = shown;
+                    option = app.add_option(name, value, help);
+                    option->type_name(Str(row.TypeName));
+                    option->check(
+                        [](const std::string& v) {
+                            TPageMargins scratch;
+                            return ParseMargins(v, scratch);
+                        },
+                        "");
                 } else {
                     std::string& value = choices_[&row];
                     value = shown;
@@ -56,6 +67,8 @@ void TCliSettingOptions::AddTo(CLI::App& app, TConvertSettings& settings) {
 
 void TCliSettingOptions::Finish(TConvertSettings& settings) const {
     for (const auto& [row, value] : choices_) SetChoice(*row, value, settings);
+    for (const auto& [row, value] : margins_)
+        ParseMargins(value, settings.*std::get<TPageMargins S::*>(row->Field));
 }
 
 bool TCliSettingOptions::Given(const CLI::App& app, const TSettingRow& row) {

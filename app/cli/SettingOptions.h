@@ -25,6 +25,7 @@ class TCliSettingOptions {
 
   private:
     std::map<const TSettingRow*, std::string> choices_;
+    std::map<const TSettingRow*, std::string> margins_;
 };
 
 // The help's option names without the value a negated switch stands for, which reads as

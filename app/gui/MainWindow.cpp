@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFontComboBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +76,7 @@ void TMainWindow::SetOpener(TOpener opener) { opener_ = std::move(opener); }
 void TMainWindow::StartUp() {
     LoadBackground();
     RegisterFonts();
+    FillFontList();
     FillProfiles();
     newsAddress_ = QUrl(kNewsAddress);
 }
@@ -164,8 +164,25 @@ void TMainWindow::LoadProfileByName(const QString& name) {
     if (!f.Error.empty()) ShowError(Utf8(f.Error));
 }
 
+// After the fonts folder is registered, so that its faces are offered too.
+void TMainWindow::FillFontList() {
+    fontBox_->clear();
+    for (const platform::ListedFamily& f : platform::ListedFamilies())
+        fontBox_->addItem(Utf8(f.Shown), Utf8(f.Family));
+}
+
+QString TMainWindow::ChosenFontName() const {
+    const int index = fontBox_->currentIndex();
+    if (index >= 0 && fontBox_->itemText(index) == fontBox_->currentText())
+        return fontBox_->itemData(index).toString();
+    return fontBox_->currentText();
+}
+
+// A profile names a face by its family or by the name the list shows; any other name
+// (宋体, found through the substitutes) stands in the box as typed.
 void TMainWindow::SetFontName(const QString& name) {
-    int index = fontBox_->findText(name, Qt::MatchFixedString);
+    int index = fontBox_->findData(name, Qt::UserRole, Qt::MatchFixedString);
+    if (index < 0) index = fontBox_->findText(name, Qt::MatchFixedString);
     if (index >= 0)
         fontBox_->setCurrentIndex(index);
     else

@@ -24,7 +24,6 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QEvent;
-class QFontComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -119,9 +118,12 @@ class TMainWindow : public QWidget {
     void LoadBackground();
     void RegisterFonts();
     void FillProfiles();
+    void FillFontList();
     void SetFontName(const QString& name);
     // Selects the conversion in the 简繁转换 box.
     void SetChineseConversion(TChineseConversion conversion);
+    // The face the font box names: the chosen item's family, or the text typed.
+    QString ChosenFontName() const;
     void ShowError(const QString& message);
     void UpdateBusyState();
     QTreeWidgetItem* SelectedItem() const;
@@ -193,7 +195,9 @@ class TMainWindow : public QWidget {
     QLineEdit* outputFileEdit_ = nullptr;
     QCheckBox* fileNameAsTitleCheck_ = nullptr;
     QCheckBox* englishBookCheck_ = nullptr;
-    QFontComboBox* fontBox_ = nullptr;
+    // The faces that can be drawn, each shown by its Chinese name where it has one; an
+    // item's data is the family name the run draws with.
+    QComboBox* fontBox_ = nullptr;
     QSpinBox* fontSizeEdit_ = nullptr;
     QComboBox* presetBox_ = nullptr;
     QComboBox* chineseBox_ = nullptr;

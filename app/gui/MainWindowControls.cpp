@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFontComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -267,7 +266,7 @@ QWidget* TMainWindow::CreateSettingsPage() {
     checks->addStretch();
     grid->addLayout(checks, row++, 0, 1, 2);
 
-    fontBox_ = new QFontComboBox;
+    fontBox_ = new QComboBox;
     fontBox_->setObjectName(QStringLiteral("fontBox"));
     // A face the profile names may exist here only under a substitute (宋体), so the box
     // holds any name and the run looks it up.

@@ -2,7 +2,6 @@
 // settings taken from the window's fields when it starts.
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -64,7 +63,7 @@ void TMainWindow::StartConversion() {
     job_.English = englishBookCheck_->isChecked();
     job_.InputFile = Utf8(inputFileEdit_->text());
     job_.OutputFile = Utf8(outputFileEdit_->text());
-    job_.FontName = Utf8(fontBox_->currentText());
+    job_.FontName = Utf8(ChosenFontName());
     job_.Author = Utf8(authorEdit_->text());
     job_.Title = Utf8(titleEdit_->text());
     job_.PageHeight = pageHeightEdit_->value();

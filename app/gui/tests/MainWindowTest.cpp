@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -137,7 +136,12 @@ class MainWindowTest : public QObject {
         QCOMPARE(Control<QSpinBox>(form, "pageWidthEdit")->value(), 300);
         QVERIFY(!Control<QSpinBox>(form, "pageHeightEdit")->isEnabled());
         QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 20);
-        QCOMPARE(Control<QFontComboBox>(form, "fontBox")->currentText(), QString("宋体"));
+        QCOMPARE(Control<QComboBox>(form, "fontBox")->currentText(), QString("宋体"));
+        // The font list shows a face by its Chinese name and keeps the family to draw with.
+        auto* fonts = Control<QComboBox>(form, "fontBox");
+        const int wenkai = fonts->findText(QString("霞鹜文楷"));
+        QVERIFY(wenkai >= 0);
+        QCOMPARE(fonts->itemData(wenkai).toString(), QString("LXGW WenKai"));
         QCOMPARE(Control<QLabel>(form, "helpLabel")->text(),
                  QString("第一行\n第二行\n使用说明3\n使用说明4\n使用说明5\n"));
         QCOMPARE(form.NewsAddress(), QUrl("qrc:/FOLIMER_DLLRC_Kestovar/HTML/index_htm"));
