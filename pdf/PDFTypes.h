@@ -18,6 +18,10 @@ enum TCompressionType : uint8_t { ctNone, ctFlate };
 enum TPageLayout : uint8_t { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
 enum TPageMode : uint8_t { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
 enum TPDFVersion : uint8_t { v13, v14, v15, v16, v20 };
+// How an image's colours combine with what is beneath it (PDF 1.4 blend modes): as they
+// are, multiplied (white changes nothing), screened (black changes nothing), or the
+// difference (black changes nothing, white inverts).
+enum TPDFBlendMode : uint8_t { bmNormal, bmMultiply, bmScreen, bmDifference };
 enum TPDFKeyLength : uint8_t { kl40, kl128 };
 // The cipher of the standard security handler: RC4 (revision 2 or 3 by the key length),
 // AES-128 (revision 4, crypt filter AESV2, PDF 1.6) or AES-256 (revision 6, crypt filter
