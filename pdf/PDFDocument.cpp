@@ -102,6 +102,18 @@ void TPDFDocument::SetWorkers(int v) {
     workers_ = v < 1 ? 1 : v;
     if (pool_ && pool_->Threads() != workers_ - 1) pool_.reset();
 }
+namespace {
+const char* const kVersionNames[] = {"1.3", "1.4", "1.5", "1.6", "2.0"};
+}  // namespace
+
+void TPDFDocument::NeedVersion(TPDFVersion v) {
+    if (!generating_) {
+        if (v > version_) SetVersion(v);
+        return;
+    }
+    featureVersion_ = std::max(featureVersion_, v);
+}
+
 void TPDFDocument::SetVersion(TPDFVersion v) {
     version_ = v;
     if (v == v13) keyLength_ = kl40;
@@ -264,12 +276,12 @@ void TPDFDocument::BeginDoc() {
             FileKeyFor(userPassword_, ownerEntry_, permissionFlags_, fileID_, keyLength);
         writer_.SetEncryption(encryptionKey_.data(), FileKeyBytes(keyLength), encryption_);
     }
-    static const char* const kVersions[] = {"1.3", "1.4", "1.5", "1.6", "2.0"};
     // The AES crypt filters came with PDF 1.6 (AES-128) and 2.0 (AES-256).
     TPDFVersion version = version_;
     if (protectionEnabled_ && encryption_ == enAES128) version = std::max(version, v16);
     if (protectionEnabled_ && encryption_ == enAES256) version = v20;
-    writer_.WriteHeader(kVersions[version]);
+    writer_.WriteHeader(kVersionNames[version]);
+    headerVersion_ = featureVersion_ = version;
     generating_ = true;
     aborted_ = false;
     pagesObjectNumber_ = writer_.NewObjectNumber();
@@ -420,6 +432,8 @@ void TPDFDocument::WriteCatalog(int& namesObjectNumber) {
     }
     static const char* const kModes[] = {"/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen"};
     w.Line(std::string("/PageMode ") + kModes[pageMode_]);
+    if (featureVersion_ > headerVersion_)
+        w.Line(std::string("/Version /") + kVersionNames[featureVersion_]);
     if (openAction_) w.Line("/OpenAction " + TPDFWriter::Ref(openAction_->ObjectNumber));
     if (!pageLabels_.empty()) WritePageLabels();
     if (outlines_->Count() > 0) w.Line("/Outlines " + TPDFWriter::Ref(outlines_->ObjectNumber));

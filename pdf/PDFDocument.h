@@ -121,6 +121,9 @@ class TPDFDocument {
     void SetOnePass(bool v);
     TPDFVersion Version() const { return version_; }
     void SetVersion(TPDFVersion v);
+    // A page drew with a feature of version v: before BeginDoc the header says so, later
+    // the catalog's /Version does (the header is written by then).
+    void NeedVersion(TPDFVersion v);
     bool EMFImageAsJpeg() const { return emfImageAsJpeg_; }
     void SetEMFImageAsJpeg(bool v) { emfImageAsJpeg_ = v; }
     TPDFKeyLength ProtectionKeyLength() const { return keyLength_; }
@@ -243,6 +246,8 @@ class TPDFDocument {
     bool autoCreateURL_ = true;
     bool onePass_ = false;
     TPDFVersion version_ = v13;
+    TPDFVersion headerVersion_ = v13;   // what the header of the file being made says
+    TPDFVersion featureVersion_ = v13;  // what its pages need
     bool emfImageAsJpeg_ = false;
     TPDFKeyLength keyLength_ = kl40;
     TPDFEncryption encryption_ = enRC4;

@@ -206,9 +206,15 @@ class TPDFPage {
     // Image `index` of the document's registry with its top-left corner at (x, y) and the
     // size w x h in device units, turned by angle degrees counter-clockwise about its
     // bottom-left corner. A width or height of 0 draws nothing.
-    void ShowImage(int index, double x, double y, double w, double h, double angle);
+    void ShowImage(int index, double x, double y, double w, double h, double angle,
+                   TPDFBlendMode blend = bmNormal);
     // The same with the bottom-left corner (x, y) and the size in points.
-    void DrawImagePdf(int index, double x, double y, double w, double h, double angle);
+    // The resource name of the graphics state that sets the blend mode ("BM1" ...).
+    static std::string BlendStateName(TPDFBlendMode blend) {
+        return "BM" + std::to_string(int(blend));
+    }
+    void DrawImagePdf(int index, double x, double y, double w, double h, double angle,
+                      TPDFBlendMode blend = bmNormal);
     // The images shown on this page, each once, in order of first showing.
     const std::vector<TPDFImage*>& Images() const { return images_; }
 
@@ -303,6 +309,7 @@ class TPDFPage {
     bool procSetText_ = false;
     bool procSetImageB_ = false;
     bool procSetImageC_ = false;
+    uint8_t blendModes_ = 0;          // the blend modes images used, a bit for each
     std::vector<TPDFFont*> fonts_;    // selected on this page, each once; not owned
     std::vector<TPDFImage*> images_;  // shown on this page, each once; not owned
     int32_t resourcesObjectNumber_ = 0;

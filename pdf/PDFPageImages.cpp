@@ -6,13 +6,15 @@
 #include "pdf/PDFImages.h"
 #include "pdf/PDFPage.h"
 
-void TPDFPage::ShowImage(int index, double x, double y, double w, double h, double angle) {
+void TPDFPage::ShowImage(int index, double x, double y, double w, double h, double angle,
+                         TPDFBlendMode blend) {
     if (w == 0 || h == 0) return;
     const double pw = w / UnitFactor, ph = h / UnitFactor;
-    DrawImagePdf(index, ToPdfX(x), ToPdfY(y) - ph, pw, ph, angle);
+    DrawImagePdf(index, ToPdfX(x), ToPdfY(y) - ph, pw, ph, angle, blend);
 }
 
-void TPDFPage::DrawImagePdf(int index, double x, double y, double w, double h, double angle) {
+void TPDFPage::DrawImagePdf(int index, double x, double y, double w, double h, double angle,
+                            TPDFBlendMode blend) {
     TPDFImages& images = Document->Images();
     if (index < 0 || index > images.Count() - 1) throw TPDFException("Out of range");
     TPDFImage* image = images.Items(index);
@@ -21,6 +23,12 @@ void TPDFPage::DrawImagePdf(int index, double x, double y, double w, double h, d
     else
         procSetImageC_ = true;
     GSave();
+    if (blend != bmNormal) {
+        // The state lasts until the Q below.
+        Op("gs", {TPDFOperand::Name(BlendStateName(blend))});
+        blendModes_ |= static_cast<uint8_t>(1u << blend);
+        Document->NeedVersion(v14);
+    }
     Translate(x, y);
     if (std::fabs(angle) > 0.001) Rotate(angle);
     Concat(w, 0, 0, h, 0, 0);

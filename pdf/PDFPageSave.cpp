@@ -88,6 +88,15 @@ void TPDFPage::BeginSave(bool onWorker) {
                 w.Line("/" + font->ResourceName + " " + TPDFWriter::Ref(font->ObjectNumber));
         w.Line(">>");
     }
+    if (blendModes_ != 0) {
+        static const char* const kModes[] = {"/Normal", "/Multiply", "/Screen", "/Difference"};
+        w.Line("/ExtGState <<");
+        for (uint8_t m = bmMultiply; m <= bmDifference; ++m)
+            if (blendModes_ & (1u << m))
+                w.Line("/" + BlendStateName(TPDFBlendMode(m)) + " << /Type /ExtGState /BM " +
+                       kModes[m] + " >>");
+        w.Line(">>");
+    }
     if (!images_.empty()) {
         w.Line(" /XObject <<");
         for (TPDFImage* image : images_)

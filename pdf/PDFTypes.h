@@ -18,6 +18,10 @@ enum TCompressionType : uint8_t { ctNone, ctFlate };
 enum TPageLayout : uint8_t { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
 enum TPageMode : uint8_t { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
 enum TPDFVersion : uint8_t { v13, v14, v15, v16, v20 };
+// How an image's colours combine with what is beneath it (PDF 1.4 blend modes): as they
+// are, multiplied (white changes nothing), screened (black changes nothing), or the
+// difference (black changes nothing, white inverts).
+enum TPDFBlendMode : uint8_t { bmNormal, bmMultiply, bmScreen, bmDifference };
 enum TPDFKeyLength : uint8_t { kl40, kl128 };
 // How a range of page labels numbers its pages: 1, 2, 3 … or i, ii, iii …
 enum TPageLabelStyle : uint8_t { lsDecimal, lsLowerRoman };

@@ -473,3 +473,76 @@ TEST(EmfBitmap, ABitmapDrawnOnAPagesCanvasBecomesAnImage) {
 }
 
 }  // namespace
+
+// Operations that read the destination, over a red page: the two-pass transparent picture
+// (a mask ANDed, then the picture XORed or ORed into the hole) shows the picture on the
+// red, not an inverted picture on black; the glyph operation paints the brush through the
+// white of a monochrome source and leaves the rest. Both MuPDF and poppler are asked.
+TEST(EmfBitmap, OperationsThatReadTheDestinationShowWhatIsBeneath) {
+    constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+    // Left column of the 2 x 1 sources is the picture's, the right one is outside it.
+    const auto layout = [](int depth, uint32_t left, uint32_t right) {
+        BmpLayout m;
+        m.Width = 2;
+        m.Depth = depth;
+        if (depth == 1) m.Palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        m.Pixel = [=](int32_t x, int32_t) { return x == 0 ? left : right; };
+        return m;
+    };
+    const auto mono = [&](uint32_t left, uint32_t right) { return layout(1, left, right); };
+    const auto colour = [&](uint32_t left, uint32_t right) { return layout(24, left, right); };
+    const auto blit = [](uint32_t type, uint32_t rop, const BmpLayout& source) {
+        BlitRecord r;
+        r.type = type;
+        r.bounds = {10, 10, 49, 29};
+        r.x = 10, r.y = 10, r.width = 2, r.height = 1;
+        r.srcWidth = 2, r.srcHeight = 1;
+        r.rop = rop;
+        r.bmi = imagefixture::DibInfo(source);
+        r.bits = imagefixture::DibBits(source);
+        return Encode(r);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> records;
+        uint32_t picture, outside;  // the colours left and right of the middle
+    };
+    const Case cases[] = {
+        {"mask and, picture xor",
+         {blit(EMR_STRETCHBLT, SRCAND, mono(0, 1)),
+          blit(EMR_STRETCHBLT, SRCINVERT, colour(kBlue, 0))},
+         kBlue,
+         kRed},
+        {"inverse mask or, picture and",
+         {blit(EMR_BITBLT, SRCPAINT, mono(1, 0)),
+          blit(EMR_BITBLT, SRCAND, colour(kBlue, 0xFFFFFF))},
+         kBlue,
+         kRed},
+        {"glyph through the brush", {blit(EMR_STRETCHBLT, 0x00E20746, mono(1, 0))}, kGreen, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        // The red page beneath, then a green brush for the glyph.
+        b.Record(EMR_CREATEBRUSHINDIRECT, {1, 0, 0x0000FF, 0});
+        b.Record(EMR_SELECTOBJECT, {1});
+        BlitRecord fill;
+        fill.bounds = {0, 0, 59, 39};
+        fill.width = 60, fill.height = 40, fill.rop = PATCOPY;
+        b.Raw(Encode(fill));
+        b.Record(EMR_CREATEBRUSHINDIRECT, {2, 0, 0x00FF00, 0});
+        b.Record(EMR_SELECTOBJECT, {2});
+        for (const std::string& r : c.records) b.Raw(r);
+        const Replayed r = Replay(b);
+        EXPECT_TRUE(r.stats.Unsupported.empty());
+        EXPECT_TRUE(Near(r.At(20, 20), c.picture, 2)) << std::hex << r.At(20, 20);
+        EXPECT_TRUE(Near(r.At(40, 20), c.outside, 2)) << std::hex << r.At(40, 20);
+        EXPECT_EQ(r.At(5, 5), kRed);
+        const auto mu = testutil::Run({"mutool", "draw", "-q", "-r", "96", "-o",
+                                       (r.dir / "mu.ppm").string(), (r.dir / "b.pdf").string()});
+        ASSERT_EQ(mu.status, 0) << mu.output;
+        const std::string ppm = testutil::ReadFile(r.dir / "mu.ppm");
+        EXPECT_TRUE(Near(RGB(testutil::PpmPixel(ppm, 20, 20)), c.picture, 2));
+        EXPECT_TRUE(Near(RGB(testutil::PpmPixel(ppm, 40, 20)), c.outside, 2));
+    }
+}

@@ -15,9 +15,14 @@ using namespace platform;
 
 namespace {
 
+// The operation text output and charts use to paint a monochrome glyph or symbol in the
+// brush's colour: where the source is white the brush, elsewhere the destination stays.
+constexpr uint32_t kDSPDxax = 0x00E20746;
+
 // The raster operations EMR_BITBLT replays; any other makes it draw nothing.
 bool BitBltOperation(uint32_t rop) {
     switch (rop) {
+        case kDSPDxax:
         case SRCCOPY:
         case BLACKNESS:
         case DSTINVERT:
@@ -41,6 +46,32 @@ bool BitBltOperation(uint32_t rop) {
 
 // The operation StretchDIBits records for a brush-through copy; replayed as a plain copy.
 constexpr uint32_t kPSDPxax = 0x00B8074A;
+
+// How an operation that reads the destination is shown: the source drawn as a plain copy,
+// then combined with the page beneath by a blend mode, or turned into a stencil that the
+// brush paints through. The blend modes give the system's result exactly where either
+// side is black or white, which is how the two-pass transparent pictures use them: a
+// mask ANDed in (multiply) and the picture XORed (difference) or ORed (screen) over it.
+struct Showing {
+    uint32_t rop;  // what the source is rebuilt with
+    TPDFBlendMode blend = bmNormal;
+    bool stencil = false;
+};
+
+Showing ShowingFor(uint32_t rop) {
+    switch (rop) {
+        case SRCAND:
+            return {SRCCOPY, bmMultiply};
+        case SRCPAINT:
+            return {SRCCOPY, bmScreen};
+        case SRCINVERT:
+            return {SRCCOPY, bmDifference};
+        case kDSPDxax:
+            return {SRCCOPY, bmNormal, true};
+        default:
+            return {rop};
+    }
+}
 
 // The fields of the blit records at their offsets.
 struct Blit {
@@ -134,6 +165,42 @@ bool TEMWParser::HandleBitmap(const EmfRecord& rec) {
     }
 }
 
+bool TEMWParser::BlendsWithTheBackdrop() const {
+    for (const EmfRecord& rec : metafile_->Records()) {
+        uint32_t rop = 0;
+        try {
+            if (rec.iType == EMR_BITBLT || rec.iType == EMR_STRETCHBLT)
+                rop = rec.Reader().U32At(40);
+            else if (rec.iType == EMR_STRETCHDIBITS)
+                rop = rec.Reader().U32At(68);
+        } catch (const std::exception&) {
+            continue;  // too short to be drawn; the replay counts it as damaged
+        }
+        if (ShowingFor(rop).blend != bmNormal) return true;
+    }
+    return false;
+}
+
+void TEMWParser::PaintPaper() {
+    Page.GSave();
+    Page.SetRGBFillColor(1, 1, 1);
+    Page.RectanglePdf(0, 0, Page.Width(), Page.Height());
+    Page.Fill();
+    Page.GRestore();
+}
+
+int TEMWParser::ShowBlit(const Bitmap& bitmap, uint32_t rop) {
+    const Showing showing = ShowingFor(rop);
+    if (!showing.stencil) {
+        BlitBlend = showing.blend;
+        return RegisterBitmap(bitmap);
+    }
+    // Black stays clear, every other colour takes the brush.
+    BlitBlend = bmNormal;
+    ApplyBrushColor(true);
+    return Page.Document->AddImage(TPDFPicture(bitmap), icFaxG4, -1, true, 0x000000);
+}
+
 int TEMWParser::RegisterBitmap(const Bitmap& bitmap) {
     TPDFDocument& doc = *Page.Document;
     const TImageCompression compression = bitmap.BitsPerPixel() == 1 ? icFaxG4
@@ -145,7 +212,8 @@ int TEMWParser::RegisterBitmap(const Bitmap& bitmap) {
 void TEMWParser::PlaceByBounds(int index, const RectL& b, bool inclusive) {
     const double extra = inclusive ? 1 : 0;
     Page.ShowImage(index, SizeX(b.left), SizeY(b.top), (double(b.right) - b.left + extra) * UnitX,
-                   (double(b.bottom) - b.top + extra) * UnitY, 0);
+                   (double(b.bottom) - b.top + extra) * UnitY, 0, BlitBlend);
+    BlitBlend = bmNormal;
 }
 
 double TEMWParser::ImageWidth(int32_t width) const {
@@ -180,8 +248,8 @@ void TEMWParser::BitBltRecord(const EmfRecord& rec, bool transparent) {
         if (dib) {
             Bitmap bitmap = Target(b.width, b.height, *dib);
             StretchDibInto(bitmap, dib->bmi, dib->bits, {b.srcX, b.srcY, b.width, b.height},
-                           b.usage, rop);
-            PlaceByBounds(RegisterBitmap(bitmap), b.bounds, true);
+                           b.usage, ShowingFor(rop).rop);
+            PlaceByBounds(ShowBlit(bitmap, rop), b.bounds, true);
         } else {
             // No source: the brush paints the rectangle, blackness and whiteness included.
             ApplyBrushColor(FontDirty);
@@ -223,8 +291,9 @@ void TEMWParser::StretchBltRecord(const EmfRecord& rec) {
     Bitmap first = BlankBitmap(size.width, size.height, depth);
     StretchDibInto(first, dib->bmi, dib->bits, {0, 0, w, h}, b.usage, SRCCOPY);
     int index = -1;
-    if (b.rop == SRCCOPY) {
-        index = RegisterBitmap(first);
+    const Showing showing = ShowingFor(b.rop);
+    if (showing.rop == SRCCOPY) {
+        index = ShowBlit(first, b.rop);
     } else {
         Bitmap second = BlankBitmap(size.width, size.height, depth);
         StretchBits(second, first, {0, 0, size.width, size.height}, b.rop);
@@ -259,13 +328,15 @@ void TEMWParser::StretchDIBitsRecord(const EmfRecord& rec) {
         index = Page.Document->AddImage(TPDFPicture(*jpeg), icJpeg, -1, false, -1);
     } else {
         Bitmap bitmap = Target(src.width, src.height, *dib);
-        StretchDibInto(bitmap, dib->bmi, dib->bits, src, usage, rop);
-        index = RegisterBitmap(bitmap);
+        StretchDibInto(bitmap, dib->bmi, dib->bits, src, usage, ShowingFor(rop).rop);
+        index = ShowBlit(bitmap, rop);
     }
-    if (usableBounds)
+    if (usableBounds) {
         PlaceByBounds(index, bounds, true);
-    else
-        Page.ShowImage(index, from.x, from.y, width, height, 0);
+    } else {
+        Page.ShowImage(index, from.x, from.y, width, height, 0, BlitBlend);
+        BlitBlend = bmNormal;
+    }
 }
 
 void TEMWParser::SetDIBitsToDeviceRecord(const EmfRecord& rec) {

@@ -149,6 +149,7 @@ void TEMWParser::Execute() {
     // The default pen is a cosmetic one: one device pixel wide, whatever the mapping.
     PenWidth = 1;
     WriteLineWidth();
+    if (BlendsWithTheBackdrop()) PaintPaper();
 
     for (const EmfRecord& rec : metafile_->Records()) {
         ++RecordCount;

@@ -23,6 +23,7 @@
 #include "metafile/records/EmfReader.h"
 #include "metafile/records/EmfRecords.h"
 #include "pdf/PDFHelpers.h"
+#include "pdf/PDFTypes.h"
 
 class TPDFPage;
 namespace platform {
@@ -160,6 +161,15 @@ class TEMWParser {
     // The image index of the bitmap: CCITT G4 for one bit per pixel, else JPEG or Flate
     // as the document's EMFImageAsJpeg says.
     int RegisterBitmap(const platform::Bitmap& bitmap);
+    // Registers a blit's rebuilt source as the operation wants it shown (a stencil for
+    // the brush, or an image), and sets BlitBlend for the placing that follows.
+    int ShowBlit(const platform::Bitmap& bitmap, uint32_t rop);
+    TPDFBlendMode BlitBlend = bmNormal;
+    // The system draws a metafile onto white paper, and the operations that read the
+    // destination combine with it; a PDF page starts transparent, where a blend has nothing
+    // to combine with. A metafile that blends gets the paper painted first.
+    bool BlendsWithTheBackdrop() const;
+    void PaintPaper();
     // The image over the record's bounds (device units), one pixel wider and taller when
     // the bounds are inclusive.
     void PlaceByBounds(int index, const platform::RectL& bounds, bool inclusive);
