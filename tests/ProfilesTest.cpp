@@ -57,8 +57,8 @@ TEST(ProfileLoad, FillsEveryFieldInFileOrder) {
     EXPECT_EQ(f.Read,
               (std::vector<std::string_view>{
                   "OutputDir", "English", "PageHeight", "PageWidth", "FontName", "FontSize",
-                  "CJKRules", "Cover", "Bookmarks", "SubsetTags", "Unwrap", "Tidy", "Margins",
-                  "Encryption", "Chinese", "Contents", "PageNumbers", "Header"}));
+                  "LineSpacing", "CJKRules", "Cover", "Bookmarks", "SubsetTags", "Unwrap", "Tidy",
+                  "Margins", "Encryption", "Chinese", "Contents", "PageNumbers", "Header"}));
     EXPECT_EQ(f.Help, "第一行\r\n使用说明2\r\n第三行\r\n使用说明4\r\n使用说明5\r\n");
 }
 

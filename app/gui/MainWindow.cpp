@@ -157,6 +157,7 @@ void TMainWindow::LoadProfileByName(const QString& name) {
     if (f.Has("PageWidth")) pageWidthEdit_->setValue(loaded.PageWidth);
     if (f.Has("FontName")) SetFontName(Utf8(loaded.FontName));
     if (f.Has("FontSize")) fontSizeEdit_->setValue(loaded.FontSize);
+    if (f.Has("LineSpacing")) lineSpacingEdit_->setValue(loaded.LineSpacing);
     if (f.Has("Chinese")) SetChineseConversion(loaded.Chinese);
     if (f.Help) helpLabel_->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
     profileSettings_ = TConvertSettings{};
