@@ -50,6 +50,16 @@ void ReadDevice(const TIniFile& profile, TProfileFields& f) {
     f.Read.push_back("PageWidth");
 }
 
+// A profile sets the line spacing only when it names one: the device profiles carry none,
+// and loading one of them leaves the spacing the window shows as it was.
+void ReadLineSpacing(const TIniFile& profile, TProfileFields& f) {
+    constexpr std::string_view kMissing = "\x01";
+    const std::string value = profile.ReadString("Settings", "LineSpacing", kMissing);
+    if (value == kMissing) return;
+    f.Settings.LineSpacing = SpinEditValue(value);
+    f.Read.push_back("LineSpacing");
+}
+
 // The five lines the window shows under the profile box.
 void ReadHelp(const TIniFile& profile, TProfileFields& f) {
     static const char* const kHelpDefaults[5] = {"使用说明:", "使用说明2", "使用说明3", "使用说明4",
@@ -108,7 +118,8 @@ const TSettingRow kRows[] = {
      .Option = "--line-spacing",
      .TypeName = "N",
      .Description = "Extra space between lines, in points",
-     .Field = &S::LineSpacing},
+     .Field = &S::LineSpacing,
+     .ReadProfile = ReadLineSpacing},
     {.Name = "Title",
      .Option = "--title",
      .TypeName = "TEXT",

@@ -57,8 +57,8 @@ TEST(ProfileLoad, FillsEveryFieldInFileOrder) {
     EXPECT_EQ(f.Read,
               (std::vector<std::string_view>{
                   "OutputDir", "English", "PageHeight", "PageWidth", "FontName", "FontSize",
-                  "LineSpacing", "CJKRules", "Cover", "Bookmarks", "SubsetTags", "Unwrap", "Tidy",
-                  "Margins", "Encryption", "Chinese", "Contents", "PageNumbers", "Header"}));
+                  "CJKRules", "Cover", "Bookmarks", "SubsetTags", "Unwrap", "Tidy", "Margins",
+                  "Encryption", "Chinese", "Contents", "PageNumbers", "Header"}));
     EXPECT_EQ(f.Help, "第一行\r\n使用说明2\r\n第三行\r\n使用说明4\r\n使用说明5\r\n");
 }
 
@@ -192,6 +192,14 @@ TEST(ProfileLoad, FillsTheConversionSettings) {
         // A size that is no number reads as 0, as the spin edit reads it.
         {"[Settings]\nFontSize=big\n[DeviceHeightWidth]\nA=abc*300\n", false, 0, 300, "", 0},
     };
+    // Line spacing only from a profile that names it.
+    {
+        TConvertSettings s = mine;
+        ApplyProfileFields(LoadProfile(TIniFile::Parse(
+                               "[Settings]\nLineSpacing=12\n[DeviceHeightWidth]\nA=1*2\n")),
+                           s);
+        EXPECT_EQ(s.LineSpacing, 12);
+    }
     for (const Case& c : cases) {
         TConvertSettings s = mine;
         ApplyProfileFields(LoadProfile(TIniFile::Parse(c.profile)), s);
