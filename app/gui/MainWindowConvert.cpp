@@ -1,6 +1,7 @@
 // Conversion: Convert and the batch it may start, each run on a worker thread with the
 // settings taken from the window's fields when it starts.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
