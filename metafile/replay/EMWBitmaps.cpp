@@ -189,16 +189,12 @@ void TEMWParser::PaintPaper() {
     Page.GRestore();
 }
 
-int TEMWParser::ShowBlit(const Bitmap& bitmap, uint32_t rop) {
+TEMWParser::ShownImage TEMWParser::RegisterBlit(const Bitmap& bitmap, uint32_t rop) {
     const Showing showing = ShowingFor(rop);
-    if (!showing.stencil) {
-        BlitBlend = showing.blend;
-        return RegisterBitmap(bitmap);
-    }
+    if (!showing.stencil) return {RegisterBitmap(bitmap), showing.blend};
     // Black stays clear, every other colour takes the brush.
-    BlitBlend = bmNormal;
     ApplyBrushColor(true);
-    return Page.Document->AddImage(TPDFPicture(bitmap), icFaxG4, -1, true, 0x000000);
+    return {Page.Document->AddImage(TPDFPicture(bitmap), icFaxG4, -1, true, 0x000000), bmNormal};
 }
 
 int TEMWParser::RegisterBitmap(const Bitmap& bitmap) {
@@ -209,11 +205,11 @@ int TEMWParser::RegisterBitmap(const Bitmap& bitmap) {
     return doc.AddImage(TPDFPicture(bitmap), compression, -1, false, -1);
 }
 
-void TEMWParser::PlaceByBounds(int index, const RectL& b, bool inclusive) {
+void TEMWParser::PlaceByBounds(ShownImage image, const RectL& b, bool inclusive) {
     const double extra = inclusive ? 1 : 0;
-    Page.ShowImage(index, SizeX(b.left), SizeY(b.top), (double(b.right) - b.left + extra) * UnitX,
-                   (double(b.bottom) - b.top + extra) * UnitY, 0, BlitBlend);
-    BlitBlend = bmNormal;
+    Page.ShowImage(image.index, SizeX(b.left), SizeY(b.top),
+                   (double(b.right) - b.left + extra) * UnitX,
+                   (double(b.bottom) - b.top + extra) * UnitY, 0, image.blend);
 }
 
 double TEMWParser::ImageWidth(int32_t width) const {
@@ -249,7 +245,7 @@ void TEMWParser::BitBltRecord(const EmfRecord& rec, bool transparent) {
             Bitmap bitmap = Target(b.width, b.height, *dib);
             StretchDibInto(bitmap, dib->bmi, dib->bits, {b.srcX, b.srcY, b.width, b.height},
                            b.usage, ShowingFor(rop).rop);
-            PlaceByBounds(ShowBlit(bitmap, rop), b.bounds, true);
+            PlaceByBounds(RegisterBlit(bitmap, rop), b.bounds, true);
         } else {
             // No source: the brush paints the rectangle, blackness and whiteness included.
             ApplyBrushColor(FontDirty);
@@ -271,7 +267,7 @@ void TEMWParser::MaskBltRecord(const EmfRecord& rec) {
         Bitmap bitmap = Target(b.width, b.height, *dib);
         StretchDibInto(bitmap, dib->bmi, dib->bits, {b.srcX, b.srcY, b.width, b.height}, b.usage,
                        b.rop & 0x00FFFFFF);
-        PlaceByBounds(RegisterBitmap(bitmap), b.bounds, true);
+        PlaceByBounds({RegisterBitmap(bitmap), bmNormal}, b.bounds, true);
     }
     if (textColor) EnterTextColor();
 }
@@ -290,16 +286,15 @@ void TEMWParser::StretchBltRecord(const EmfRecord& rec) {
     const PixelSize size = RebuiltSize(w, h);
     Bitmap first = BlankBitmap(size.width, size.height, depth);
     StretchDibInto(first, dib->bmi, dib->bits, {0, 0, w, h}, b.usage, SRCCOPY);
-    int index = -1;
-    const Showing showing = ShowingFor(b.rop);
-    if (showing.rop == SRCCOPY) {
-        index = ShowBlit(first, b.rop);
+    ShownImage image;
+    if (ShowingFor(b.rop).rop == SRCCOPY) {
+        image = RegisterBlit(first, b.rop);
     } else {
         Bitmap second = BlankBitmap(size.width, size.height, depth);
         StretchBits(second, first, {0, 0, size.width, size.height}, b.rop);
-        index = RegisterBitmap(second);
+        image.index = RegisterBitmap(second);
     }
-    PlaceByBounds(index, b.bounds, true);
+    PlaceByBounds(image, b.bounds, true);
 }
 
 void TEMWParser::StretchDIBitsRecord(const EmfRecord& rec) {
@@ -323,20 +318,18 @@ void TEMWParser::StretchDIBitsRecord(const EmfRecord& rec) {
     if (!dib || src.width == 0 || src.height == 0) return;
 
     if (rop == kPSDPxax) rop = SRCCOPY;
-    int index = -1;
+    ShownImage image;
     if (const std::optional<JpegPicture> jpeg = WholeJpeg(*dib, src, rop)) {
-        index = Page.Document->AddImage(TPDFPicture(*jpeg), icJpeg, -1, false, -1);
+        image.index = Page.Document->AddImage(TPDFPicture(*jpeg), icJpeg, -1, false, -1);
     } else {
         Bitmap bitmap = Target(src.width, src.height, *dib);
         StretchDibInto(bitmap, dib->bmi, dib->bits, src, usage, ShowingFor(rop).rop);
-        index = ShowBlit(bitmap, rop);
+        image = RegisterBlit(bitmap, rop);
     }
-    if (usableBounds) {
-        PlaceByBounds(index, bounds, true);
-    } else {
-        Page.ShowImage(index, from.x, from.y, width, height, 0, BlitBlend);
-        BlitBlend = bmNormal;
-    }
+    if (usableBounds)
+        PlaceByBounds(image, bounds, true);
+    else
+        Page.ShowImage(image.index, from.x, from.y, width, height, 0, image.blend);
 }
 
 void TEMWParser::SetDIBitsToDeviceRecord(const EmfRecord& rec) {
@@ -368,5 +361,5 @@ void TEMWParser::AlphaBlendRecord(const EmfRecord& rec) {
                    SRCCOPY);
     Bitmap second = BlankBitmap(size.width, size.height, 24);
     AlphaBlendInto(second, first, b.rop);
-    PlaceByBounds(RegisterBitmap(second), b.bounds, false);
+    PlaceByBounds({RegisterBitmap(second), bmNormal}, b.bounds, false);
 }

@@ -161,10 +161,14 @@ class TEMWParser {
     // The image index of the bitmap: CCITT G4 for one bit per pixel, else JPEG or Flate
     // as the document's EMFImageAsJpeg says.
     int RegisterBitmap(const platform::Bitmap& bitmap);
-    // Registers a blit's rebuilt source as the operation wants it shown (a stencil for
-    // the brush, or an image), and sets BlitBlend for the placing that follows.
-    int ShowBlit(const platform::Bitmap& bitmap, uint32_t rop);
-    TPDFBlendMode BlitBlend = bmNormal;
+    // A registered image and how it combines with the page beneath it.
+    struct ShownImage {
+        int index = -1;
+        TPDFBlendMode blend = bmNormal;
+    };
+    // Registers a blit's rebuilt source as its raster operation wants it shown: a stencil
+    // that the brush paints through, or an image with the blend mode it is placed with.
+    ShownImage RegisterBlit(const platform::Bitmap& bitmap, uint32_t rop);
     // The system draws a metafile onto white paper, and the operations that read the
     // destination combine with it; a PDF page starts transparent, where a blend has nothing
     // to combine with. A metafile that blends gets the paper painted first.
@@ -172,7 +176,7 @@ class TEMWParser {
     void PaintPaper();
     // The image over the record's bounds (device units), one pixel wider and taller when
     // the bounds are inclusive.
-    void PlaceByBounds(int index, const platform::RectL& bounds, bool inclusive);
+    void PlaceByBounds(ShownImage image, const platform::RectL& bounds, bool inclusive);
     // Page device units of a picture's logical width (height), signed by the world
     // transform.
     double ImageWidth(int32_t width) const;
