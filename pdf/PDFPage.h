@@ -209,12 +209,15 @@ class TPDFPage {
     void ShowImage(int index, double x, double y, double w, double h, double angle,
                    TPDFBlendMode blend = bmNormal);
     // The same with the bottom-left corner (x, y) and the size in points.
+    void DrawImagePdf(int index, double x, double y, double w, double h, double angle,
+                      TPDFBlendMode blend = bmNormal);
     // The resource name of the graphics state that sets the blend mode ("BM1" ...).
     static std::string BlendStateName(TPDFBlendMode blend) {
         return "BM" + std::to_string(int(blend));
     }
-    void DrawImagePdf(int index, double x, double y, double w, double h, double angle,
-                      TPDFBlendMode blend = bmNormal);
+    // Paints what follows with the blend mode, until the graphics state that is current
+    // now is restored; bmNormal writes nothing. Raises the document to PDF 1.4.
+    void SetBlendMode(TPDFBlendMode blend);
     // The images shown on this page, each once, in order of first showing.
     const std::vector<TPDFImage*>& Images() const { return images_; }
 

@@ -13,6 +13,13 @@ void TPDFPage::ShowImage(int index, double x, double y, double w, double h, doub
     DrawImagePdf(index, ToPdfX(x), ToPdfY(y) - ph, pw, ph, angle, blend);
 }
 
+void TPDFPage::SetBlendMode(TPDFBlendMode blend) {
+    if (blend == bmNormal) return;
+    Op("gs", {TPDFOperand::Name(BlendStateName(blend))});
+    blendModes_ |= static_cast<uint8_t>(1u << blend);
+    Document->NeedVersion(v14);
+}
+
 void TPDFPage::DrawImagePdf(int index, double x, double y, double w, double h, double angle,
                             TPDFBlendMode blend) {
     TPDFImages& images = Document->Images();
@@ -23,12 +30,7 @@ void TPDFPage::DrawImagePdf(int index, double x, double y, double w, double h, d
     else
         procSetImageC_ = true;
     GSave();
-    if (blend != bmNormal) {
-        // The state lasts until the Q below.
-        Op("gs", {TPDFOperand::Name(BlendStateName(blend))});
-        blendModes_ |= static_cast<uint8_t>(1u << blend);
-        Document->NeedVersion(v14);
-    }
+    SetBlendMode(blend);  // lasts until the Q below
     Translate(x, y);
     if (std::fabs(angle) > 0.001) Rotate(angle);
     Concat(w, 0, 0, h, 0, 0);

@@ -34,6 +34,7 @@ struct BlitRecord {
     uint32_t usage = DIB_RGB_COLORS;
     int32_t srcWidth = 0, srcHeight = 0;
     std::string bmi, bits;
+    std::string maskBmi, maskBits;  // EMR_MASKBLT's mask, at (0, 0) of it
 };
 
 inline std::string Encode(const BlitRecord& b) {
@@ -44,10 +45,17 @@ inline std::string Encode(const BlitRecord& b) {
     w.Rect(b.bounds).S32(b.x).S32(b.y).S32(b.width).S32(b.height).U32(b.rop);
     w.S32(b.srcX).S32(b.srcY).Form(XForm{}).U32(0xFFFFFF).U32(b.usage);
     w.U32(bmiAt).U32(uint32_t(b.bmi.size())).U32(bitsAt).U32(uint32_t(b.bits.size()));
-    if (b.type != EMR_BITBLT) w.S32(b.srcWidth).S32(b.srcHeight);
-    if (b.type == EMR_MASKBLT)
-        for (int i = 0; i < 5; ++i) w.U32(0);
-    w.Bytes(imagefixture::Bytes(b.bmi)).Pad4().Bytes(imagefixture::Bytes(b.bits));
+    if (b.type == EMR_MASKBLT) {
+        const uint32_t maskAt = bitsAt == 0 ? fixed : bitsAt + EmfPaddedSize(b.bits.size());
+        const uint32_t maskBitsAt = maskAt + EmfPaddedSize(b.maskBmi.size());
+        w.S32(0).S32(0).U32(DIB_RGB_COLORS);
+        w.U32(b.maskBmi.empty() ? 0 : maskAt).U32(uint32_t(b.maskBmi.size()));
+        w.U32(b.maskBits.empty() ? 0 : maskBitsAt).U32(uint32_t(b.maskBits.size()));
+    } else if (b.type != EMR_BITBLT) {
+        w.S32(b.srcWidth).S32(b.srcHeight);
+    }
+    w.Bytes(imagefixture::Bytes(b.bmi)).Pad4().Bytes(imagefixture::Bytes(b.bits)).Pad4();
+    w.Bytes(imagefixture::Bytes(b.maskBmi)).Pad4().Bytes(imagefixture::Bytes(b.maskBits));
     return Str(w.Finish());
 }
 

@@ -268,7 +268,9 @@ TEST(EmfBitmap, BlitRecordsApplyTheirRasterOperationsToAFreshWhiteBitmap) {
         {"pattern copy", EMR_BITBLT, PATCOPY, true, kWhite, 1},
         {"pattern invert", EMR_BITBLT, PATINVERT, true, 0, 1},
         {"pattern paint", EMR_BITBLT, PATPAINT, true, kWhite, 1},
-        {"destination invert", EMR_BITBLT, DSTINVERT, true, 0, 1},
+        // The page beneath inverted: white paper turns black.
+        {"destination invert", EMR_BITBLT, DSTINVERT, false, 0, 0},
+        {"stretch destination invert", EMR_STRETCHBLT, DSTINVERT, false, 0, 0},
         {"blackness", EMR_BITBLT, BLACKNESS, true, 0, 1},
         {"whiteness", EMR_BITBLT, WHITENESS, true, kWhite, 1},
         // Operations outside the replayed list draw nothing at all.
@@ -502,6 +504,27 @@ TEST(EmfBitmap, OperationsThatReadTheDestinationShowWhatIsBeneath) {
         r.bits = imagefixture::DibBits(source);
         return Encode(r);
     };
+    const auto masked = [&](uint32_t rop) {
+        BlitRecord r;
+        r.type = EMR_MASKBLT;
+        r.bounds = {10, 10, 49, 29};
+        r.x = 10, r.y = 10, r.width = 2, r.height = 1;
+        r.rop = rop;
+        r.bmi = imagefixture::DibInfo(colour(kBlue, kBlue));
+        r.bits = imagefixture::DibBits(colour(kBlue, kBlue));
+        r.maskBmi = imagefixture::DibInfo(mono(1, 0));
+        r.maskBits = imagefixture::DibBits(mono(1, 0));
+        return Encode(r);
+    };
+    // DSTINVERT over the columns from x = 10 + left to 10 + right, with no source.
+    const auto invert = [](int32_t left, int32_t right) {
+        BlitRecord r;
+        r.type = EMR_BITBLT;
+        r.bounds = {10 + left, 10, 9 + right, 29};
+        r.x = 10 + left, r.y = 10, r.width = right - left, r.height = 20;
+        r.rop = DSTINVERT;
+        return Encode(r);
+    };
     struct Case {
         const char* name;
         std::vector<std::string> records;
@@ -519,6 +542,12 @@ TEST(EmfBitmap, OperationsThatReadTheDestinationShowWhatIsBeneath) {
          kBlue,
          kRed},
         {"glyph through the brush", {blit(EMR_STRETCHBLT, 0x00E20746, mono(1, 0))}, kGreen, kRed},
+        // The mask's white shows the source, its black the background operation: the
+        // page as it is (0xAA), or the source inverted (0x33, NOTSRCCOPY).
+        {"mask, destination kept where black", {masked(0xAACC0020)}, kBlue, kRed},
+        {"mask, two operations", {masked(0x33CC0020)}, kBlue, kBlue ^ 0xFFFFFF},
+        {"destination inverted", {invert(0, 40)}, kRed ^ 0xFFFFFF, kRed ^ 0xFFFFFF},
+        {"destination inverted twice", {invert(0, 40), invert(0, 20)}, kRed, kRed ^ 0xFFFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -197,24 +197,12 @@ EmfCreateFont ReadEmfCreateFont(const EmfRecord& rec) {
     return f;
 }
 
-std::optional<EmfDib> ReadEmfDib(const EmfRecord& rec) {
-    // Where each record keeps offBmi, cbBmi, offBits and cbBits, and its fixed size.
-    struct Layout {
-        uint32_t iType, at, fixed;
-    };
-    static constexpr Layout kLayouts[] = {
-        {EMR_BITBLT, 84, 100},           {EMR_STRETCHBLT, 84, 108},
-        {EMR_TRANSPARENTBLT, 84, 108},   {EMR_ALPHABLEND, 84, 108},
-        {EMR_MASKBLT, 84, 128},          {EMR_STRETCHDIBITS, 48, 80},
-        {EMR_SETDIBITSTODEVICE, 48, 76}, {EMR_CREATEDIBPATTERNBRUSHPT, 16, 32},
-        {EMR_CREATEMONOBRUSH, 16, 32},   {EMR_EXTCREATEPEN, 12, 52},
-    };
-    const Layout* layout = nullptr;
-    for (const Layout& l : kLayouts)
-        if (l.iType == rec.iType) layout = &l;
-    if (!layout) throw EReadError(EmfRecordName(rec.iType) + " carries no bitmap");
-    const size_t at = layout->at, fixed = layout->fixed;
-    NeedSize(rec, static_cast<uint32_t>(fixed));
+namespace {
+
+// The bitmap whose offBmi, cbBmi, offBits and cbBits stand at `at` in a record of at least
+// `fixed` bytes.
+std::optional<EmfDib> DibAt(const EmfRecord& rec, size_t at, uint32_t fixed) {
+    NeedSize(rec, fixed);
     const LEReader r = rec.Reader();
     const uint32_t offBmi = r.U32At(at), cbBmi = r.U32At(at + 4);
     const uint32_t offBits = r.U32At(at + 8), cbBits = r.U32At(at + 12);
@@ -248,6 +236,32 @@ std::optional<EmfDib> ReadEmfDib(const EmfRecord& rec) {
         dib.bitsComplete = dib.biBitCount != 0 && stride * lines <= cbBits;
     }
     return dib;
+}
+
+}  // namespace
+
+std::optional<EmfDib> ReadEmfDib(const EmfRecord& rec) {
+    // Where each record keeps offBmi, cbBmi, offBits and cbBits, and its fixed size.
+    struct Layout {
+        uint32_t iType, at, fixed;
+    };
+    static constexpr Layout kLayouts[] = {
+        {EMR_BITBLT, 84, 100},           {EMR_STRETCHBLT, 84, 108},
+        {EMR_TRANSPARENTBLT, 84, 108},   {EMR_ALPHABLEND, 84, 108},
+        {EMR_MASKBLT, 84, 128},          {EMR_STRETCHDIBITS, 48, 80},
+        {EMR_SETDIBITSTODEVICE, 48, 76}, {EMR_CREATEDIBPATTERNBRUSHPT, 16, 32},
+        {EMR_CREATEMONOBRUSH, 16, 32},   {EMR_EXTCREATEPEN, 12, 52},
+    };
+    const Layout* layout = nullptr;
+    for (const Layout& l : kLayouts)
+        if (l.iType == rec.iType) layout = &l;
+    if (!layout) throw EReadError(EmfRecordName(rec.iType) + " carries no bitmap");
+    return DibAt(rec, layout->at, layout->fixed);
+}
+
+std::optional<EmfDib> ReadEmfMaskDib(const EmfRecord& rec) {
+    if (rec.iType != EMR_MASKBLT) throw EReadError(EmfRecordName(rec.iType) + " carries no mask");
+    return DibAt(rec, 112, 128);
 }
 
 EmfExtTextOut ReadEmfExtTextOut(const EmfRecord& rec) {

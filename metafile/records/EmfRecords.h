@@ -149,6 +149,9 @@ struct EmfDib {
 // EMR_ALPHABLEND, EMR_STRETCHDIBITS, EMR_SETDIBITSTODEVICE, EMR_CREATEDIBPATTERNBRUSHPT,
 // EMR_CREATEMONOBRUSH and EMR_EXTCREATEPEN; nullopt when the record carries none.
 std::optional<EmfDib> ReadEmfDib(const EmfRecord& rec);
+// The monochrome mask of EMR_MASKBLT (its xMask and yMask are at offsets 100 and 104);
+// nullopt when the record carries none.
+std::optional<EmfDib> ReadEmfMaskDib(const EmfRecord& rec);
 
 // The text of EMR_EXTTEXTOUTA / EMR_EXTTEXTOUTW, as read and as written.
 struct EmfExtTextOut {

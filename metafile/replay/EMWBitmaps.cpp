@@ -1,6 +1,7 @@
 // The records that draw bitmaps: each rebuilds its picture as a bitmap (platform/
 // BitmapStretch), registers it as a new image of the document and shows it where the
 // record's bounds say.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -20,28 +21,21 @@ namespace {
 constexpr uint32_t kDSPDxax = 0x00E20746;
 
 // The raster operations EMR_BITBLT replays; any other makes it draw nothing.
+constexpr uint32_t kReplayedOperations[] = {
+    kDSPDxax, SRCCOPY,   BLACKNESS, DSTINVERT, MERGECOPY, MERGEPAINT, NOTSRCCOPY, NOTSRCERASE,
+    PATCOPY,  PATINVERT, PATPAINT,  SRCAND,    SRCERASE,  SRCINVERT,  SRCPAINT,   WHITENESS};
+
 bool BitBltOperation(uint32_t rop) {
-    switch (rop) {
-        case kDSPDxax:
-        case SRCCOPY:
-        case BLACKNESS:
-        case DSTINVERT:
-        case MERGECOPY:
-        case MERGEPAINT:
-        case NOTSRCCOPY:
-        case NOTSRCERASE:
-        case PATCOPY:
-        case PATINVERT:
-        case PATPAINT:
-        case SRCAND:
-        case SRCERASE:
-        case SRCINVERT:
-        case SRCPAINT:
-        case WHITENESS:
-            return true;
-        default:
-            return false;
-    }
+    return std::find(std::begin(kReplayedOperations), std::end(kReplayedOperations), rop) !=
+           std::end(kReplayedOperations);
+}
+
+// The replayed operation whose index (the third byte of its code) is `index`; 0 (none)
+// for any other, such as 0xAA, which leaves the destination as it is.
+uint32_t TernaryOperation(uint32_t index) {
+    for (const uint32_t rop : kReplayedOperations)
+        if (((rop >> 16) & 0xFF) == (index & 0xFF)) return rop;
+    return 0;
 }
 
 // The operation StretchDIBits records for a brush-through copy; replayed as a plain copy.
@@ -68,6 +62,8 @@ Showing ShowingFor(uint32_t rop) {
             return {SRCCOPY, bmDifference};
         case kDSPDxax:
             return {SRCCOPY, bmNormal, true};
+        case DSTINVERT:  // white painted in difference: 1 - destination, exactly
+            return {DSTINVERT, bmDifference};
         default:
             return {rop};
     }
@@ -169,14 +165,16 @@ bool TEMWParser::BlendsWithTheBackdrop() const {
     for (const EmfRecord& rec : metafile_->Records()) {
         uint32_t rop = 0;
         try {
-            if (rec.iType == EMR_BITBLT || rec.iType == EMR_STRETCHBLT)
+            if (rec.iType == EMR_BITBLT || rec.iType == EMR_STRETCHBLT || rec.iType == EMR_MASKBLT)
                 rop = rec.Reader().U32At(40);
             else if (rec.iType == EMR_STRETCHDIBITS)
                 rop = rec.Reader().U32At(68);
         } catch (const std::exception&) {
             continue;  // too short to be drawn; the replay counts it as damaged
         }
-        if (ShowingFor(rop).blend != bmNormal) return true;
+        if (rec.iType == EMR_MASKBLT && ShowingFor(TernaryOperation(rop >> 24)).blend != bmNormal)
+            return true;
+        if (ShowingFor(rop & 0x00FFFFFF).blend != bmNormal) return true;
     }
     return false;
 }
@@ -197,12 +195,12 @@ TEMWParser::ShownImage TEMWParser::RegisterBlit(const Bitmap& bitmap, uint32_t r
     return {Page.Document->AddImage(TPDFPicture(bitmap), icFaxG4, -1, true, 0x000000), bmNormal};
 }
 
-int TEMWParser::RegisterBitmap(const Bitmap& bitmap) {
+int TEMWParser::RegisterBitmap(const Bitmap& bitmap, int32_t maskIndex) {
     TPDFDocument& doc = *Page.Document;
     const TImageCompression compression = bitmap.BitsPerPixel() == 1 ? icFaxG4
                                           : doc.EMFImageAsJpeg()     ? icJpeg
                                                                      : icFlate;
-    return doc.AddImage(TPDFPicture(bitmap), compression, -1, false, -1);
+    return doc.AddImage(TPDFPicture(bitmap), compression, maskIndex, false, -1);
 }
 
 void TEMWParser::PlaceByBounds(ShownImage image, const RectL& b, bool inclusive) {
@@ -232,6 +230,16 @@ void TEMWParser::FillDestination(int32_t x, int32_t y, int32_t width, int32_t he
     Page.Fill();
 }
 
+void TEMWParser::InvertDestination(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (width == 0 || height == 0) return;
+    Page.GSave();
+    Page.SetBlendMode(ShowingFor(DSTINVERT).blend);
+    Page.SetRGBFillColor(1, 1, 1);
+    BoxPath(RectL{x, y, x + width, y + height});
+    Page.Fill();
+    Page.GRestore();
+}
+
 void TEMWParser::BitBltRecord(const EmfRecord& rec, bool transparent) {
     const std::optional<EmfDib> dib = SourceDib(rec);
     const Blit b = ReadBlit(rec, transparent);
@@ -241,7 +249,9 @@ void TEMWParser::BitBltRecord(const EmfRecord& rec, bool transparent) {
     const bool textColor = TextColorActive;
     if (textColor) LeaveTextColor();
     if (b.width != 0 && b.height != 0) {
-        if (dib) {
+        if (rop == DSTINVERT) {
+            InvertDestination(b.x, b.y, b.width, b.height);
+        } else if (dib) {
             Bitmap bitmap = Target(b.width, b.height, *dib);
             StretchDibInto(bitmap, dib->bmi, dib->bits, {b.srcX, b.srcY, b.width, b.height},
                            b.usage, ShowingFor(rop).rop);
@@ -259,15 +269,41 @@ void TEMWParser::BitBltRecord(const EmfRecord& rec, bool transparent) {
 void TEMWParser::MaskBltRecord(const EmfRecord& rec) {
     const std::optional<EmfDib> dib = SourceDib(rec);
     const Blit b = ReadBlit(rec, false);
+    if (!dib || b.width == 0 || b.height == 0) return;
+    // A four-way code: the low three bytes are the operation where the mask is 1, the top
+    // byte the index of the one where it is 0.
+    const uint32_t foreground = b.rop & 0x00FFFFFF;
+    const uint32_t background = TernaryOperation(b.rop >> 24);
+    const LEReader r = rec.Reader();
+    const std::optional<EmfDib> mask = ReadEmfMaskDib(rec);
     const bool textColor = TextColorActive;
     if (textColor) LeaveTextColor();
-    if (dib && b.width != 0 && b.height != 0) {
-        // The mask is not replayed: the foreground operation (the low three bytes) applies
-        // everywhere.
+    const auto source = [&](uint32_t rop) {
         Bitmap bitmap = Target(b.width, b.height, *dib);
         StretchDibInto(bitmap, dib->bmi, dib->bits, {b.srcX, b.srcY, b.width, b.height}, b.usage,
-                       b.rop & 0x00FFFFFF);
-        PlaceByBounds({RegisterBitmap(bitmap), bmNormal}, b.bounds, true);
+                       ShowingFor(rop).rop);
+        return bitmap;
+    };
+    if (!mask || mask->biBitCount != 1 || ShowingFor(foreground).stencil) {
+        // Without a usable mask the foreground operation applies everywhere.
+        if (BitBltOperation(foreground))
+            PlaceByBounds(RegisterBlit(source(foreground), foreground), b.bounds, true);
+    } else {
+        if (BitBltOperation(background))
+            PlaceByBounds(RegisterBlit(source(background), background), b.bounds, true);
+        if (BitBltOperation(foreground)) {
+            // The mask's 1 bits (white in a monochrome bitmap's usual palette) show the
+            // foreground; its 0 bits are cut out of it.
+            const PixelSize size = RebuiltSize(Magnitude(b.width), Magnitude(b.height));
+            Bitmap cut = BlankBitmap(size.width, size.height, 1);
+            StretchDibInto(cut, mask->bmi, mask->bits,
+                           {r.S32At(100), r.S32At(104), b.width, b.height}, r.U32At(108), SRCCOPY);
+            TPDFDocument& doc = *Page.Document;
+            const int stencil = doc.AddImage(TPDFPicture(cut), icFaxG4, -1, true, 0x000000);
+            const ShownImage shown{RegisterBitmap(source(foreground), stencil),
+                                   ShowingFor(foreground).blend};
+            PlaceByBounds(shown, b.bounds, true);
+        }
     }
     if (textColor) EnterTextColor();
 }
@@ -275,6 +311,10 @@ void TEMWParser::MaskBltRecord(const EmfRecord& rec) {
 void TEMWParser::StretchBltRecord(const EmfRecord& rec) {
     const std::optional<EmfDib> dib = SourceDib(rec);
     const Blit b = ReadBlit(rec, true);
+    if (b.rop == DSTINVERT) {
+        InvertDestination(b.x, b.y, b.width, b.height);
+        return;
+    }
     if (!dib) {
         FillDestination(b.x, b.y, b.width, b.height);
         return;

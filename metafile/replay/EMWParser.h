@@ -154,13 +154,15 @@ class TEMWParser {
     bool HandleBitmap(const platform::EmfRecord& rec);
     void BitBltRecord(const platform::EmfRecord& rec, bool transparent);
     void MaskBltRecord(const platform::EmfRecord& rec);
+    // The system's DSTINVERT: the rectangle of the page beneath turned to its inverse.
+    void InvertDestination(int32_t x, int32_t y, int32_t width, int32_t height);
     void StretchBltRecord(const platform::EmfRecord& rec);
     void StretchDIBitsRecord(const platform::EmfRecord& rec);
     void SetDIBitsToDeviceRecord(const platform::EmfRecord& rec);
     void AlphaBlendRecord(const platform::EmfRecord& rec);
     // The image index of the bitmap: CCITT G4 for one bit per pixel, else JPEG or Flate
     // as the document's EMFImageAsJpeg says.
-    int RegisterBitmap(const platform::Bitmap& bitmap);
+    int RegisterBitmap(const platform::Bitmap& bitmap, int32_t maskIndex = -1);
     // A registered image and how it combines with the page beneath it.
     struct ShownImage {
         int index = -1;
