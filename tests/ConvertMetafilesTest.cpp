@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "TestUtil.h"
 #include "metafile/convert/ConvertMetafiles.h"
 #include "metafile/dc/DeviceContext.h"
+#include "metafile/records/EmfWriter.h"
 #include "pdf/PDF.h"
 #include "pdf/PDFPageLimits.h"
 
@@ -173,3 +175,62 @@ TEST(ConvertMetafiles, PageSizeRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file's bytes without the creation and change dates and the file identifier, which
+// follow the clock.
+std::string WithoutDates(std::string pdf) {
+    static const std::regex dated(
+        R"(/(CreationDate|ModDate) \([^)]*\)|/ID \[<[0-9A-Fa-f]*> ?<[0-9A-Fa-f]*>\])");
+    return std::regex_replace(pdf, dated, "");
+}
+
+}  // namespace
+
+// Several files at once: each PDF is what a run of one at a time writes, a missing file
+// among them is refused alone, and the outcomes are told in the order of the files.
+TEST(ConvertMetafiles, FilesSideBySideOnWorkers) {
+    const fs::path dir = testutil::TempDir("convert-metafiles-jobs");
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        emftest::EmfBuilder b;
+        b.Font(1, -20 - 4 * i, 400, u"DejaVu Sans");
+        b.Record(EMR_SELECTOBJECT, {1});
+        const std::vector<uint8_t> text = Utf16LeBytes(u"File " + std::u16string(1, u'A' + i));
+        EmfExtTextOut t;
+        t.ptlReference = {10, 10 + 5 * i};
+        t.nChars = static_cast<uint32_t>(text.size() / 2);
+        t.text = text;
+        const std::vector<uint8_t> record = EncodeEmfExtTextOutW(t);
+        b.Raw(std::string(record.begin(), record.end()));
+        b.Record(EMR_RECTANGLE, {uint32_t(5 * i), 40, 90, 90});
+        files.push_back((dir / ("f" + std::to_string(i) + ".emf")).string());
+        WriteBytes(files.back(), b.Bytes());
+    }
+    files.insert(files.begin() + 3, (dir / "missing.emf").string());
+
+    std::vector<std::string> written[2];
+    for (int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(dir / "out");
+        metafile::TConvertMetafilesSettings s;
+        s.Files = files;
+        s.OutputDir = (dir / "out").string();
+        s.Jobs = jobs;
+        std::vector<std::string> told;
+        s.OnOutcome = [&](const metafile::TMetafileOutcome& o) { told.push_back(o.File); };
+        const metafile::TConvertMetafilesResult r = metafile::ConvertMetafiles(s);
+        EXPECT_EQ(told, files);
+        ASSERT_EQ(r.Files.size(), files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(r.Files[i].Ok, i != 3) << r.Files[i].File << ": " << r.Files[i].Message;
+            if (r.Files[i].Ok)
+                written[jobs == 1 ? 0 : 1].push_back(
+                    WithoutDates(testutil::ReadFile(r.Files[i].Output)));
+        }
+    }
+    ASSERT_EQ(written[0].size(), 6u);
+    EXPECT_EQ(written[0], written[1]);
+    EXPECT_NE(written[0][0], written[0][1]);
+}

@@ -15,6 +15,7 @@
 #include "BatchRun.h"
 #include "BookCover.h"
 #include "ConvertSettings.h"
+#include "JobsOption.h"
 #include "Profiles.h"
 #include "ProtectionOptions.h"
 #include "SettingOptions.h"
@@ -125,21 +126,9 @@ int main(int argc, char** argv) {
     options.AddTo(app, convert);
     app.add_flag("--verbose", settings.Verbose,
                  "Say for each file which encoding it was read in and how sure detection was");
-    app.add_option("--jobs", settings.Jobs,
-                   "Books converted at once (default: the number of cores); each PDF is the "
-                   "same as one converted alone")
-        ->capture_default_str()
-        ->transform(CLI::Validator(
-            [](std::string& v) -> std::string {
-                if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos ||
-                    v.find_first_not_of('0') == std::string::npos)
-                    return "'" + v + "' is not a whole number of 1 or more";
-                // More books at once than an int holds is as many as there are books.
-                if (v.size() - v.find_first_not_of('0') > 9) v = "999999999";
-                return "";
-            },
-            ""))
-        ->type_name("N");
+    AddJobsOption(app, settings.Jobs,
+                  "Books converted at once (default: the number of cores); each PDF is the "
+                  "same as one converted alone");
     TCliProtection protection;
     protection.AddTo(app);
     app.add_option("files", settings.Files, "Text files to convert")->required()->type_name("FILE");

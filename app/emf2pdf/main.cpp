@@ -6,9 +6,11 @@
 #include <map>
 #include <string>
 
+#include "app/cli/JobsOption.h"
 #include "metafile/convert/ConvertMetafiles.h"
 #include "metafile/records/EmfReader.h"
 #include "platform/ReplacingFile.h"
+#include "platform/WorkerPool.h"
 
 namespace {
 
@@ -78,6 +80,10 @@ int main(int argc, char** argv) {
                    "Folder for one PDF per metafile; created when missing")
         ->type_name("DIR")
         ->excludes(output);
+    settings.Jobs = platform::CoreCount();
+    AddJobsOption(app, settings.Jobs,
+                  "Metafiles converted at once, each to a PDF of its own (default: the number "
+                  "of cores); the PDFs are the same whatever the number");
     app.add_flag("--verbose", settings.Verbose,
                  "Say for each metafile how many records it has and which were not drawn");
     app.add_option("files", settings.Files, "Enhanced metafiles to convert")

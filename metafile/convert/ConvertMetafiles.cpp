@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "pdf/PDFPageLimits.h"
 #include "platform/OutputPath.h"
 #include "platform/ReplacingFile.h"
+#include "platform/WorkerPool.h"
 
 namespace metafile {
 
@@ -143,14 +145,37 @@ TConvertMetafilesResult ConvertMetafiles(const TConvertMetafilesSettings& settin
         for (const TMetafileOutcome& o : result.Files) told(o);
         return result;
     }
-    for (const std::string& input : settings.Files) {
+    // The outputs are claimed in the order of the files, so that of two files with the
+    // same output the first one writes it, however many run at once.
+    const size_t count = settings.Files.size();
+    std::vector<std::string> refusals(count);
+    result.Files.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        TMetafileOutcome& o = result.Files[i];
+        o.File = settings.Files[i];
+        o.Output = OutputNameFor(settings.OutputDir, o.File);
+        refusals[i] = claims.Claim(o.Output, o.File);
+    }
+    // Each outcome is told once every earlier one has been.
+    std::mutex telling;
+    std::vector<bool> done(count, false);
+    size_t toldUpTo = 0;
+    const auto convertOne = [&](size_t i) {
         std::vector<TMetafileOutcome> one(1);
-        one[0].File = input;
-        one[0].Output = OutputNameFor(settings.OutputDir, input);
-        const std::string& out = one[0].Output;
-        Guarded(one, out, settings.Verbose, claims.Claim(out, input));
-        told(one[0]);
-        result.Files.push_back(std::move(one[0]));
+        one[0].File = result.Files[i].File;
+        one[0].Output = result.Files[i].Output;
+        Guarded(one, one[0].Output, settings.Verbose, refusals[i]);
+        const std::lock_guard<std::mutex> lock(telling);
+        result.Files[i] = std::move(one[0]);
+        done[i] = true;
+        for (; toldUpTo < count && done[toldUpTo]; ++toldUpTo) told(result.Files[toldUpTo]);
+    };
+    const size_t threads = std::min<size_t>(std::max(settings.Jobs, 1), count);
+    if (threads <= 1) {
+        for (size_t i = 0; i < count; ++i) convertOne(i);
+    } else {
+        platform::TWorkerPool pool(static_cast<int>(threads) - 1);
+        platform::ParallelFor(&pool, count, convertOne);
     }
     return result;
 }

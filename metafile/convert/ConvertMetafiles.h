@@ -30,6 +30,9 @@ struct TConvertMetafilesSettings {
     std::string OutputDir;  // else one PDF per file in this folder (created when missing),
                             // or beside the file when empty
     bool Verbose = false;   // count the records of every file into its outcome
+    // With a PDF per file: how many files are converted at once (at least 1). The PDFs
+    // are the same bytes whatever the number.
+    int Jobs = 1;
     // Called with each outcome as soon as it is known, in the order of Files, so that a
     // long run can be followed; with Output all outcomes are known at the end.
     std::function<void(const TMetafileOutcome&)> OnOutcome;
