@@ -89,6 +89,19 @@ EmfBuilder& SmallText(EmfBuilder& b, int32_t x, int32_t y, const std::string& te
     return b.Raw(r);
 }
 
+// EMR_SMALLTEXTOUT of single-byte characters with the rectangle.
+EmfBuilder& SmallTextIn(EmfBuilder& b, const RectL& rect, int32_t x, int32_t y,
+                        const std::string& text) {
+    std::string r;
+    const uint32_t size = static_cast<uint32_t>(52 + (text.size() + 3) / 4 * 4);
+    for (uint32_t v : {uint32_t(EMR_SMALLTEXTOUT), size, I(x), I(y), uint32_t(text.size()), 0x200u,
+                       1u, 0u, 0u, I(rect.left), I(rect.top), I(rect.right), I(rect.bottom)})
+        PutU32LE(r, v);
+    r += text;
+    r.resize(size, '\0');
+    return b.Raw(r);
+}
+
 // EMR_EXTTEXTOUTA of the bytes, without advances or rectangle.
 EmfBuilder& AnsiText(EmfBuilder& b, int32_t x, int32_t y, const std::string& bytes) {
     std::vector<uint32_t> fields = {
@@ -379,6 +392,20 @@ TEST(EmfText, TextCopiesOutExactly) {
         EXPECT_EQ(notEmbedded, "");
         const std::string fonts = testutil::Run({"pdffonts", pdf.string()}).out;
         EXPECT_NE(testutil::NoSpace(fonts).find(c.family), std::string::npos) << fonts;
+    }
+}
+
+// The rectangle of small text clips it; an empty one ({0, 0, -1, -1}, what recorders
+// write for none) is no rectangle, and the text is shown.
+TEST(EmfText, SmallTextClipsOnlyToARectangle) {
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty);
+        EmfBuilder b = Picture();
+        Select(b, Font(u"Arial"));
+        SmallTextIn(b, empty ? RectL{0, 0, -1, -1} : RectL{10, 10, 110, 40}, 20, 20, "Small");
+        const Lines lines = Replay(b);
+        EXPECT_EQ(With(lines, "W").size(), empty ? 0u : 1u);
+        EXPECT_EQ(With(lines, "Tj").size() + With(lines, "TJ").size(), 1u);
     }
 }
 

@@ -459,7 +459,10 @@ void TEMWParser::SmallTextOut(const EmfRecord& rec) {
         run.units = Utf16LeUnits(t.text);
     }
 
-    const TTextClip clip = t.rcl ? PushTextClip(*t.rcl, false) : TTextClip{};
+    // An empty rectangle, as recorders write for none, clips nothing: clipping to it would
+    // leave the text out.
+    const bool clips = t.rcl && t.rcl->right >= t.rcl->left && t.rcl->bottom >= t.rcl->top;
+    const TTextClip clip = clips ? PushTextClip(*t.rcl, false) : TTextClip{};
     try {
         ApplyTextColor();
         SelectTextFont();
