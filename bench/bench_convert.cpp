@@ -6,6 +6,7 @@
 //
 //   bench_convert [--english] [--workers N] [--compression fast|default|max] BOOK [OUT.pdf]
 //   bench_convert --generate MEGABYTES OUT.gbk.txt OUT.utf8.txt
+//   bench_convert --floor OUT.pdf...   (the floor of PDFs already written, summed)
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -90,11 +91,27 @@ TFloor FloorSeconds(const std::vector<std::string>& streams) {
             ThreadCpuSeconds() - cpuStart};
 }
 
+// The floor of the PDFs: their page contents and font programs, all deflated one by one.
+TFloor FloorOf(const std::vector<std::string>& pdfs) {
+    std::vector<std::string> streams;
+    for (const std::string& path : pdfs) {
+        TCarriedStreams carried = CarriedStreams(ReadWholeFile(path));
+        for (std::string& s : carried.Contents) streams.push_back(std::move(s));
+        for (std::string& s : carried.FontPrograms) streams.push_back(std::move(s));
+    }
+    return FloorSeconds(streams);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--generate")
         return Generate(std::atof(argv[2]), argv[3], argv[4]);
+    if (argc >= 3 && std::string(argv[1]) == "--floor") {
+        const TFloor floor = FloorOf(std::vector<std::string>(argv + 2, argv + argc));
+        std::printf("%.3f %.3f\n", floor.wall, floor.cpu);
+        return 0;
+    }
     int arg = 1;
     bool english = false;
     int workers = 0;
@@ -154,18 +171,15 @@ int main(int argc, char** argv) {
     };
     const double cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     const double budget = 3 * megabytes + 50;
-    const std::string pdf = ReadWholeFile(out);
-    TCarriedStreams carried = CarriedStreams(pdf);
-    std::vector<std::string> streams = std::move(carried.Contents);
-    for (std::string& s : carried.FontPrograms) streams.push_back(std::move(s));
-    const TFloor floor = FloorSeconds(streams);
+    const size_t outSize = std::filesystem::file_size(out);
+    const TFloor floor = FloorOf({out});
     std::printf(
         "%-24s %-7s %5.2f MB %5d pages | wall %6.3f s %6.2f MB/s %5.0f pages/s | cpu %6.3f s | "
         "peak %5.1f MB (budget %.0f: %s) | out %9zu bytes | floor %.3f s (cpu %.3f s) | ratio "
         "wall %.2f, cpu %.2f\n",
         std::filesystem::path(book).filename().string().c_str(), compression.c_str(), megabytes,
         result.Pages, seconds, megabytes / seconds, result.Pages / seconds, cpu, peak, budget,
-        peak <= budget ? "ok" : "over", pdf.size(), floor.wall, floor.cpu, seconds / floor.wall,
+        peak <= budget ? "ok" : "over", outSize, floor.wall, floor.cpu, seconds / floor.wall,
         cpu / floor.cpu);
     return 0;
 }
