@@ -25,6 +25,9 @@ TConvertOutcome WriteDocument(const TConvertSettings& Settings,
         doc.DocumentInfo().Author = Settings.Author;
         doc.SetAutoLaunch(false);
         doc.SetCompression(ctFlate);
+        doc.SetCompressionEffort(Settings.Compression == TCompression::Max       ? ceMax
+                                 : Settings.Compression == TCompression::Default ? ceDefault
+                                                                                 : ceFast);
         doc.SetOnePass(true);
         doc.SetSubsetTags(Settings.SubsetTags);
         if (Settings.Workers > 0) doc.SetWorkers(Settings.Workers);

@@ -20,6 +20,11 @@
 // the title before the first).
 enum class TRunningHead { None, Title, Chapter };
 
+// How hard the PDF's streams are compressed: Max is the smallest file (and the bytes every
+// earlier version wrote); Default stays within 1 % of its size several times faster; Fast
+// is quicker still for a few percent more.
+enum class TCompression { Fast, Default, Max };
+
 // The output folder when no profile names one.
 inline constexpr const char* kDefaultOutputDir = "ebook";
 
@@ -66,6 +71,7 @@ struct TConvertSettings {
     // Threads that compress while the book is written (0: one per core); the PDF is the
     // same whatever the number.
     int Workers = 0;
+    TCompression Compression = TCompression::Max;
     // A contents page after the cover: the chapter headings the bookmarks use, each with its
     // page number and a link to it. Page labels then give the numbers a viewer shows.
     bool Contents = false;

@@ -33,6 +33,9 @@ constexpr TSettingChoice kChineseConversions[] = {
 constexpr TSettingChoice kRunningHeads[] = {{"none", int(TRunningHead::None)},
                                             {"title", int(TRunningHead::Title)},
                                             {"chapter", int(TRunningHead::Chapter)}};
+constexpr TSettingChoice kCompressions[] = {{"fast", int(TCompression::Fast)},
+                                            {"default", int(TCompression::Default)},
+                                            {"max", int(TCompression::Max)}};
 
 // The preset the profile selects gives the page size; the window also lists the presets
 // and selects the one. An index that names no preset is reported once the index is known.
@@ -236,6 +239,15 @@ const TSettingRow kRows[] = {
      .Field = &S::Header,
      .Choices = kRunningHeads,
      .OwnRefusal = true},
+    {.Name = "Compression",
+     .Section = "Settings",
+     .Key = "Compression",
+     .Option = "--compression",
+     .Description = "How hard the PDF is compressed: max (the smallest file), default (within "
+                    "1 % of max, several times faster) or fast (faster still, a few percent "
+                    "larger)",
+     .Field = &S::Compression,
+     .Choices = kCompressions},
 };
 
 template <class F>
@@ -291,7 +303,8 @@ bool SetChoice(const TSettingRow& Row, std::string_view Name, TConvertSettings& 
                           std::is_same_v<T, TUnwrapMode S::*> ||
                           std::is_same_v<T, TProtectionMethod S::*> ||
                           std::is_same_v<T, TChineseConversion S::*> ||
-                          std::is_same_v<T, TRunningHead S::*>) {
+                          std::is_same_v<T, TRunningHead S::*> ||
+                          std::is_same_v<T, TCompression S::*>) {
                 using E = std::remove_reference_t<decltype(Settings.*field)>;
                 Settings.*field = E(c.Value);
                 return true;

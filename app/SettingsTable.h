@@ -28,7 +28,7 @@ using TSettingField =
                  bool TConvertSettings::*, TTextEncoding TConvertSettings::*,
                  TUnwrapMode TConvertSettings::*, TProtectionMethod TConvertSettings::*,
                  TChineseConversion TConvertSettings::*, TRunningHead TConvertSettings::*,
-                 TPageMargins TConvertSettings::*>;
+                 TPageMargins TConvertSettings::*, TCompression TConvertSettings::*>;
 
 struct TSettingRow {
     std::string_view Name = {};

@@ -4,8 +4,9 @@
 // from the output and inflated). Or writes a generated Chinese book of a given size. One
 // book per process, so the peak memory is that book's.
 //
-//   bench_convert [--english] [--workers N] BOOK [OUT.pdf]
+//   bench_convert [--english] [--workers N] [--compression fast|default|max] BOOK [OUT.pdf]
 //   bench_convert --generate MEGABYTES OUT.gbk.txt OUT.utf8.txt
+//   bench_convert --floor OUT.pdf...   (the floor of PDFs already written, summed)
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -15,12 +16,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BookText.h"
+#include "CarriedStreams.h"
 #include "ConvertSettings.h"
+#include "SettingsTable.h"
 #include "platform/CodePages.h"
 
 namespace {
@@ -63,47 +65,6 @@ int Generate(double megabytes, const std::string& gbkPath, const std::string& ut
     return 0;
 }
 
-std::string Inflate(const std::string& data) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return {};
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    std::string out;
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        char buffer[1 << 16];
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - z.avail_out);
-    }
-    inflateEnd(&z);
-    return out;
-}
-
-// The page contents and font programs of a PDF we wrote, inflated: each object starts on
-// its own line as "N 0 obj", its dictionary holds "/Length N", font programs "/Length1".
-std::vector<std::string> CarriedStreams(const std::string& pdf) {
-    std::set<long> contents;
-    for (size_t at = 0; (at = pdf.find("/Contents [", at)) != std::string::npos; ++at)
-        contents.insert(std::strtol(pdf.c_str() + at + 11, nullptr, 10));
-    std::vector<std::string> streams;
-    for (size_t at = 0; (at = pdf.find(" 0 obj\r\n", at)) != std::string::npos; ++at) {
-        const size_t line = pdf.rfind('\n', at);
-        const long number = std::strtol(pdf.c_str() + line + 1, nullptr, 10);
-        const size_t end = pdf.find("endobj", at);
-        const size_t stream = pdf.find(">>\r\nstream\r\n", at);
-        if (stream == std::string::npos || stream > end) continue;
-        const std::string dict = pdf.substr(at, stream - at);
-        const size_t length = dict.find("/Length ");
-        const bool font = dict.find("/Length1 ") != std::string::npos;
-        if (length == std::string::npos || (!font && contents.count(number) == 0)) continue;
-        const size_t size = std::strtoul(dict.c_str() + length + 8, nullptr, 10);
-        streams.push_back(Inflate(pdf.substr(stream + 12, size)));
-    }
-    return streams;
-}
-
 double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -130,28 +91,49 @@ TFloor FloorSeconds(const std::vector<std::string>& streams) {
             ThreadCpuSeconds() - cpuStart};
 }
 
+// The floor of the PDFs: their page contents and font programs, all deflated one by one.
+TFloor FloorOf(const std::vector<std::string>& pdfs) {
+    std::vector<std::string> streams;
+    for (const std::string& path : pdfs) {
+        TCarriedStreams carried = CarriedStreams(ReadWholeFile(path));
+        for (std::string& s : carried.Contents) streams.push_back(std::move(s));
+        for (std::string& s : carried.FontPrograms) streams.push_back(std::move(s));
+    }
+    return FloorSeconds(streams);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--generate")
         return Generate(std::atof(argv[2]), argv[3], argv[4]);
+    if (argc >= 3 && std::string(argv[1]) == "--floor") {
+        const TFloor floor = FloorOf(std::vector<std::string>(argv + 2, argv + argc));
+        std::printf("%.3f %.3f\n", floor.wall, floor.cpu);
+        return 0;
+    }
     int arg = 1;
     bool english = false;
     int workers = 0;
+    std::string compression = "max";
     for (; arg < argc; ++arg) {
         const std::string a = argv[arg];
         if (a == "--english") {
             english = true;
         } else if (a == "--workers" && arg + 1 < argc) {
             workers = std::atoi(argv[++arg]);
+        } else if (a == "--compression" && arg + 1 < argc) {
+            compression = argv[++arg];
         } else {
             break;
         }
     }
     if (arg >= argc) {
-        std::fprintf(stderr,
-                     "usage: bench_convert [--english] [--workers N] BOOK [OUT.pdf]\n"
-                     "       bench_convert --generate MEGABYTES OUT.gbk.txt OUT.utf8.txt\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_convert [--english] [--workers N] [--compression fast|default|max] "
+            "BOOK [OUT.pdf]\n"
+            "       bench_convert --generate MEGABYTES OUT.gbk.txt OUT.utf8.txt\n");
         return 2;
     }
     const std::string book = argv[arg];
@@ -168,6 +150,10 @@ int main(int argc, char** argv) {
     settings.OutputFile = out;
     settings.English = english;
     settings.Workers = workers;
+    if (!SetChoice(SettingRow("Compression"), compression, settings)) {
+        std::fprintf(stderr, "bench_convert: no compression %s\n", compression.c_str());
+        return 2;
+    }
     const TConvertOutcome result = RunConversion(settings);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -185,16 +171,15 @@ int main(int argc, char** argv) {
     };
     const double cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     const double budget = 3 * megabytes + 50;
-    std::ostringstream pdf;
-    pdf << std::ifstream(out, std::ios::binary).rdbuf();
-    const TFloor floor = FloorSeconds(CarriedStreams(pdf.str()));
+    const size_t outSize = std::filesystem::file_size(out);
+    const TFloor floor = FloorOf({out});
     std::printf(
-        "%-24s %5.2f MB %5d pages | wall %6.3f s %6.2f MB/s %5.0f pages/s | cpu %6.3f s | "
-        "peak %5.1f MB (budget %.0f: %s) | floor %.3f s (cpu %.3f s) | ratio wall %.2f, "
-        "cpu %.2f\n",
-        std::filesystem::path(book).filename().string().c_str(), megabytes, result.Pages, seconds,
-        megabytes / seconds, result.Pages / seconds, cpu, peak, budget,
-        peak <= budget ? "ok" : "over", floor.wall, floor.cpu, seconds / floor.wall,
+        "%-24s %-7s %5.2f MB %5d pages | wall %6.3f s %6.2f MB/s %5.0f pages/s | cpu %6.3f s | "
+        "peak %5.1f MB (budget %.0f: %s) | out %9zu bytes | floor %.3f s (cpu %.3f s) | ratio "
+        "wall %.2f, cpu %.2f\n",
+        std::filesystem::path(book).filename().string().c_str(), compression.c_str(), megabytes,
+        result.Pages, seconds, megabytes / seconds, result.Pages / seconds, cpu, peak, budget,
+        peak <= budget ? "ok" : "over", outSize, floor.wall, floor.cpu, seconds / floor.wall,
         cpu / floor.cpu);
     return 0;
 }

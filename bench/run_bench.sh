@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Conversion speed and peak memory on the corpus books and a generated 20 MB Chinese book,
-# each against the floor (zlib level 6 on one core over the page contents and font programs
-# of the book's own PDF); a batch of 8 books with --jobs 2 against --jobs 1; and the time
-# of paps (text to PostScript through Pango) on the same UTF-8 book.
+# for each --compression value, each against the floor (zlib level 6 on one core over the
+# page contents and font programs of the book's own PDF); a batch of 8 books with --jobs 2
+# against --jobs 1 and against the batch's floor; the deflate encoders over our own streams;
+# and the time of paps (text to PostScript through Pango) on the same UTF-8 book.
 #   bench/run_bench.sh BUILD_DIR        (bash run.sh bench builds BUILD_DIR optimised first)
-# Goals: within 1.5 x the floor; 20 MB/s of GBK input; peak memory under 3 x input + 50 MB.
+# Goals: within 1.0 x the floor; 20 MB/s of GBK input; peak memory under 3 x input + 50 MB;
+# the batch with --jobs 2 within 0.6 x its floor.
 set -euo pipefail
 build="${1:?usage: bench/run_bench.sh BUILD_DIR}"
 bench="$(cd "$build" && pwd)/bench/bench_convert"
 cli="$(cd "$build" && pwd)/app/cli/folimer-cli"
+codecs="$(cd "$build" && pwd)/bench/bench_codecs"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 corpus="$root/../shared/corpus/txt"
 [ -x "$bench" ] && [ -x "$cli" ] || { echo "no $bench or $cli: build the tree first" >&2; exit 1; }
@@ -29,23 +32,37 @@ seconds() {  # seconds COMMAND... : wall time of the command, its output discard
 
 "$bench" --generate 20 generated-20mb.gbk.txt generated-20mb.utf8.txt
 
-echo "folimer (one process per book, default settings: 800 x 600, 宋体 30, spacing 1)"
-if [ -d "$corpus" ]; then
-  "$bench" "$corpus/sanguoyanyi.gbk.txt" out.pdf
-  "$bench" "$corpus/sanguoyanyi.utf8.txt" out.pdf
-  "$bench" --english "$corpus/pride_and_prejudice.cp1252.txt" out.pdf
-  "$bench" --english "$corpus/pride_and_prejudice.utf8.txt" out.pdf
-else
-  echo "(no corpus at $corpus: generated book only)"
-fi
-"$bench" generated-20mb.gbk.txt out.pdf
-"$bench" generated-20mb.utf8.txt out.pdf
+echo "folimer (one process per book, default settings: 800 x 600, 宋体 30, spacing 1); the"
+echo "machine's load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+for compression in max default fast; do
+  if [ -d "$corpus" ]; then
+    "$bench" --compression "$compression" "$corpus/sanguoyanyi.gbk.txt" out.pdf
+    "$bench" --compression "$compression" "$corpus/sanguoyanyi.utf8.txt" out.pdf
+    "$bench" --compression "$compression" --english "$corpus/pride_and_prejudice.cp1252.txt" out.pdf
+    "$bench" --compression "$compression" --english "$corpus/pride_and_prejudice.utf8.txt" out.pdf
+  else
+    [ "$compression" = max ] && echo "(no corpus at $corpus: generated book only)"
+  fi
+  "$bench" --compression "$compression" generated-20mb.gbk.txt out.pdf
+  "$bench" --compression "$compression" generated-20mb.utf8.txt out.pdf
+done
 echo "the same with one thread (--workers 1):"
-[ -d "$corpus" ] && "$bench" --workers 1 "$corpus/sanguoyanyi.gbk.txt" out.pdf
-"$bench" --workers 1 generated-20mb.gbk.txt out.pdf
+for compression in max default; do
+  [ -d "$corpus" ] && "$bench" --workers 1 --compression "$compression" "$corpus/sanguoyanyi.gbk.txt" out.pdf
+  "$bench" --workers 1 --compression "$compression" generated-20mb.gbk.txt out.pdf
+done
+if [ -x "$codecs" ] && [ -d "$corpus" ]; then
+  echo
+  echo "deflate encoders over the streams of the corpus books and the generated book (max):"
+  "$bench" "$corpus/sanguoyanyi.gbk.txt" codecs-1.pdf >/dev/null
+  "$bench" --english "$corpus/pride_and_prejudice.utf8.txt" codecs-2.pdf >/dev/null
+  "$bench" generated-20mb.gbk.txt codecs-3.pdf >/dev/null
+  "$codecs" codecs-1.pdf codecs-2.pdf codecs-3.pdf
+fi
 
 echo
-echo "batch of 8 Chinese books, folimer-cli --jobs 2 against --jobs 1 (fixed clock)"
+echo "batch of 8 Chinese books, folimer-cli --jobs 2 against --jobs 1 and the batch's floor"
+echo "(fixed clock; the floor is zlib level 6 on one core over all 8 PDFs' streams)"
 mkdir -p batch
 for mb in 0.5 1 1.5 2 2.5 3; do
   "$bench" --generate "$mb" "batch/generated-${mb}mb.txt" /dev/null
@@ -56,17 +73,20 @@ else
   "$bench" --generate 1.2 batch/generated-a.txt /dev/null
   "$bench" --generate 1.7 batch/generated-b.txt /dev/null
 fi
-batch() {  # batch JOBS: converts the batch into batch-out, prints the wall time
+batch() {  # batch JOBS COMPRESSION: converts the batch into batch-out, prints the wall time
   rm -rf batch-out
   seconds env FAKETIME="2026-01-01 00:00:00" LD_PRELOAD="$faketime" \
-    "$cli" --jobs "$1" --output-dir batch-out batch/*.txt
+    "$cli" --jobs "$1" --compression "$2" --output-dir batch-out batch/*.txt
 }
 if [ -f "$faketime" ]; then
-  one=$(batch 1); mv batch-out batch-one
-  two=$(batch 2)
-  if diff -r batch-one batch-out >/dev/null; then same="the same"; else same="DIFFERENT"; fi
-  awk -v a="$one" -v b="$two" -v s="$same" 'BEGIN {
-    printf "--jobs 1: %.3f s, --jobs 2: %.3f s, speed-up %.2f x; the 8 PDFs are %s\n", a, b, a / b, s }'
+  for compression in max default fast; do
+    one=$(batch 1 "$compression"); rm -rf batch-one; mv batch-out batch-one
+    two=$(batch 2 "$compression")
+    if diff -r batch-one batch-out >/dev/null; then same="the same"; else same="DIFFERENT"; fi
+    read -r floor floorcpu < <("$bench" --floor batch-one/*.pdf)
+    awk -v c="$compression" -v a="$one" -v b="$two" -v f="$floor" -v s="$same" 'BEGIN {
+      printf "%-7s --jobs 1: %.3f s, --jobs 2: %.3f s, speed-up %.2f x; floor %.3f s, --jobs 2 at %.2f x the floor; the 8 PDFs are %s\n", c, a, b, a / b, f, b / f, s }'
+  done
 else
   echo "libfaketime is not installed: no batch comparison"
 fi

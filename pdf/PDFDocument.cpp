@@ -102,6 +102,12 @@ void TPDFDocument::SetWorkers(int v) {
     workers_ = v < 1 ? 1 : v;
     if (pool_ && pool_->Threads() != workers_ - 1) pool_.reset();
 }
+void TPDFDocument::SetCompressionEffort(TCompressionEffort v) {
+    RefuseWhileGenerating();
+    if (v > ceFast) throw TPDFException("Out of range");
+    effort_ = v;
+}
+
 namespace {
 const char* const kVersionNames[] = {"1.3", "1.4", "1.5", "1.6", "2.0"};
 }  // namespace
@@ -260,6 +266,7 @@ void TPDFDocument::BeginDoc() {
     ComputeFileID();
     // The writer's deflate reads the pool from worker threads too, so it is made here.
     writer_.SetPool(Pool());
+    writer_.SetEffort(effort_);
     // AES keys are 128 bits or more: their permission words are those of 128-bit keys.
     const TPDFKeyLength keyLength = encryption_ == enRC4 ? keyLength_ : kl128;
     permissionFlags_ = PermissionFlagsFor(protectionOptions_, keyLength);

@@ -92,6 +92,9 @@ class TPDFDocument {
     void SetFileName(const std::string& v);
     TCompressionType Compression() const { return compression_; }
     void SetCompression(TCompressionType v) { compression_ = v; }
+    // How hard the flate streams are squeezed (ceMax unless set); refused while generating.
+    TCompressionEffort CompressionEffort() const { return effort_; }
+    void SetCompressionEffort(TCompressionEffort v);
     const TPDFDocInfo& DocumentInfo() const { return docInfo_; }
     TPDFDocInfo& DocumentInfo() { return docInfo_; }
     void SetDocumentInfo(const TPDFDocInfo& v) { docInfo_.AssignFrom(v); }
@@ -233,6 +236,7 @@ class TPDFDocument {
     bool autoLaunch_ = false;
     std::string fileName_;
     TCompressionType compression_ = ctNone;
+    TCompressionEffort effort_ = ceMax;
     TPDFDocInfo docInfo_;
     TPageLayout pageLayout_ = plSinglePage;
     TPageMode pageMode_ = pmUseNone;

@@ -15,6 +15,11 @@ class TPDFException : public EVellaryError {
 };
 
 enum TCompressionType : uint8_t { ctNone, ctFlate };
+// How hard flate streams are squeezed. Max: through zlib, page contents at its default
+// level and font programs and attached files at its best. Default: through libdeflate at
+// the levels that keep a book's file within 1 % of Max's size, several times faster.
+// Fast: libdeflate's fastest level for every stream.
+enum TCompressionEffort : uint8_t { ceMax, ceDefault, ceFast };
 enum TPageLayout : uint8_t { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
 enum TPageMode : uint8_t { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
 enum TPDFVersion : uint8_t { v13, v14, v15, v16, v20 };

@@ -128,11 +128,21 @@ void TPDFWriter::EndObject() {
 std::string TPDFWriter::Deflate(std::string_view data, TPDFStreamKind kind) const {
     // Programs and attached files are written once and read many times: worth the
     // slowest level. Everything else keeps the pace of the page being laid out.
-    const TCompressionLevel level =
-        kind == TPDFStreamKind::FontProgram || kind == TPDFStreamKind::EmbeddedFile
-            ? TCompressionLevel::clMax
-            : TCompressionLevel::clDefault;
-    return DeflateStreamData(data, level, pool_);
+    const bool lasting =
+        kind == TPDFStreamKind::FontProgram || kind == TPDFStreamKind::EmbeddedFile;
+    switch (effort_) {
+        case ceMax:
+            return DeflateStreamData(
+                data, lasting ? TCompressionLevel::clMax : TCompressionLevel::clDefault, pool_);
+        // libdeflate's level 1 comes within 0.1 % of zlib's default level on page
+        // contents in a third of the time; its level 5 within 0.4 % of zlib's best on
+        // font programs in an eighth of it.
+        case ceDefault:
+            return LibDeflateString(data, lasting ? 5 : 1);
+        case ceFast:
+            return LibDeflateString(data, 1);
+    }
+    throw TPDFException("Out of range");
 }
 
 void TPDFWriter::WriteStream(

@@ -54,6 +54,8 @@ class TPDFWriter {
     void SetEncryption(const uint8_t* fileKey, int keyLength, TPDFEncryption method = enRC4);
     // Threads that deflate large streams in blocks; null deflates on the caller's thread.
     void SetPool(platform::TWorkerPool* pool) { pool_ = pool; }
+    // How hard Deflate works (ceMax unless set).
+    void SetEffort(TCompressionEffort effort) { effort_ = effort; }
     // Runs before every object begins (a page held back in one pass writes itself there).
     void SetBeforeObject(std::function<void()> hook) { beforeObject_ = std::move(hook); }
 
@@ -76,8 +78,9 @@ class TPDFWriter {
     void EndObject();
     int CurrentObject() const { return current_; }
 
-    // The data of a stream encoded for /FlateDecode at the level the kind calls for. Safe
-    // to call from a worker thread while the writer writes on another.
+    // The data of a stream encoded for /FlateDecode at the level the kind and the effort
+    // call for. Safe to call from a worker thread while the writer writes on another; the
+    // bytes do not depend on the thread nor on the pool.
     std::string Deflate(std::string_view data, TPDFStreamKind kind) const;
     // A whole stream object: data, already encoded as its filters say, is encrypted under
     // the object's own number. dictionary writes the entries and puts lengthEntry
@@ -121,5 +124,6 @@ class TPDFWriter {
     std::array<uint8_t, 32> fileKey_{};
     int keyLength_ = 0;
     platform::TWorkerPool* pool_ = nullptr;
+    TCompressionEffort effort_ = ceMax;
     std::function<void()> beforeObject_;
 };

@@ -32,7 +32,7 @@ TEST_F(CliRun, HelpNamesEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option :
          {"--output-dir", "--english", "--font", "--font-size", "--height", "--width",
-          "--line-spacing", "--title", "--author", "--encoding", "--no-bookmarks"})
+          "--line-spacing", "--title", "--author", "--encoding", "--no-bookmarks", "--compression"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -92,6 +92,7 @@ TEST_F(CliRun, RefusedSettingsWriteNothing) {
         EXPECT_FALSE(fs::exists(dir_ / "out")) << shown;
     }
     EXPECT_NE(Cli({"--encoding", "latin9", "x.txt"}).status, 0);
+    EXPECT_NE(Cli({"--compression", "zip", "x.txt"}).status, 0);
     EXPECT_NE(Cli({}).status, 0);
 }
 

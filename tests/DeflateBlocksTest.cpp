@@ -107,6 +107,19 @@ TEST(DeflateBlocks, SameBytesWhateverTheWorkers) {
     }
 }
 
+// libdeflate's zlib streams read back whole at every level, below and past the block
+// size; a level it lacks is refused.
+TEST(LibDeflate, InflatesToTheInputAtEveryLevel) {
+    for (int level : {1, 5, 12})
+        for (const SizeCase& c : kSizes) {
+            SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(level));
+            const std::string input = BookLike(c.size);
+            EXPECT_EQ(Inflate(LibDeflateString(input, level)), input);
+        }
+    EXPECT_THROW(LibDeflateString("x", 0), ECompressionError);
+    EXPECT_THROW(LibDeflateString("x", 13), ECompressionError);
+}
+
 TEST(DeflateBlocks, RaisesReachTheCallerFromWorkers) {
     platform::TWorkerPool pool(2);
     std::vector<int> seen(50, 0);

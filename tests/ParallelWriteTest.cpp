@@ -56,8 +56,10 @@ std::string EnglishBook(size_t size) {
     return text;
 }
 
-std::string Convert(const fs::path& input, const fs::path& output, bool english, int workers) {
+std::string Convert(const fs::path& input, const fs::path& output, bool english, int workers,
+                    TCompression compression = TCompression::Max) {
     TConvertSettings settings;
+    settings.Compression = compression;
     settings.InputFile = input.string();
     settings.OutputFile = output.string();
     settings.English = english;
@@ -95,6 +97,46 @@ TEST(ParallelWrite, SameBytesWithAnyWorkers) {
             const size_t at = one.find("/Length1 ");
             ASSERT_NE(at, std::string::npos);
             EXPECT_GE(std::stoul(one.substr(at + 9)), kBlockDeflateThreshold);
+        }
+    }
+}
+
+// Every compression writes the same bytes whatever the workers, a file qpdf finds sound
+// with the text of the smallest one; the default one stays within 1 % of its size.
+TEST(ParallelWrite, EachCompressionTheSameWithAnyWorkers) {
+    const testutil::FixedClock clock;
+    const auto dir = testutil::TempDir("parallel-compression");
+    struct Book {
+        const char* name;
+        bool english;
+        std::string text;
+    };
+    const Book books[] = {{"chinese.txt", false, ChineseBook(120 * 1024)},
+                          {"english.txt", true, EnglishBook(200 * 1024)}};
+    const struct {
+        TCompression compression;
+        const char* name;
+        double largest;  // the size against max's
+    } kCompressions[] = {{TCompression::Default, "default", 1.01},
+                         {TCompression::Fast, "fast", 1.1}};
+    for (const Book& book : books) {
+        const fs::path input = dir / book.name;
+        testutil::WriteFile(input, book.text);
+        const fs::path smallest = dir / (std::string(book.name) + ".max.pdf");
+        const std::string max = Convert(input, smallest, book.english, 1);
+        const std::string text = testutil::PdfToText(smallest);
+        ASSERT_GT(text.size(), book.text.size() / 4) << book.name;
+        for (const auto& c : kCompressions) {
+            SCOPED_TRACE(std::string(book.name) + ", " + c.name);
+            const fs::path output = dir / (std::string(book.name) + "." + c.name + ".pdf");
+            const std::string one = Convert(input, output, book.english, 1, c.compression);
+            EXPECT_EQ(testutil::QpdfProblems(output), "");
+            EXPECT_EQ(testutil::PdfToText(output), text);
+            const std::string three = Convert(input, output, book.english, 3, c.compression);
+            EXPECT_TRUE(one == three)
+                << "1 worker: " << one.size() << " bytes, 3: " << three.size();
+            EXPECT_NE(one, max);
+            EXPECT_LE(double(one.size()), c.largest * double(max.size())) << "max " << max.size();
         }
     }
 }

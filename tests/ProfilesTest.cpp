@@ -58,7 +58,7 @@ TEST(ProfileLoad, FillsEveryFieldInFileOrder) {
               (std::vector<std::string_view>{
                   "OutputDir", "English", "PageHeight", "PageWidth", "FontName", "FontSize",
                   "CJKRules", "Cover", "Bookmarks", "SubsetTags", "Unwrap", "Tidy", "Margins",
-                  "Encryption", "Chinese", "Contents", "PageNumbers", "Header"}));
+                  "Encryption", "Chinese", "Contents", "PageNumbers", "Header", "Compression"}));
     EXPECT_EQ(f.Help, "第一行\r\n使用说明2\r\n第三行\r\n使用说明4\r\n使用说明5\r\n");
 }
 
@@ -157,6 +157,28 @@ TEST(ProfileLoad, EncryptionKey) {
         LoadProfile(TIniFile::Parse("[Settings]\nEncryption=des\n[DeviceHeightWidth]\nA=1*2\n"))
             .Error,
         "'des' is not a valid encryption value (aes-256, aes-128, rc4-128 or rc4-40)");
+}
+
+// No key keeps the smallest files, as every earlier version wrote them.
+TEST(ProfileLoad, CompressionKey) {
+    const std::pair<const char*, TCompression> cases[] = {
+        {"", TCompression::Max},
+        {"Compression=fast\n", TCompression::Fast},
+        {"Compression=Default\n", TCompression::Default},
+        {"Compression=max\n", TCompression::Max}};
+    for (const auto& [line, value] : cases) {
+        TConvertSettings s;
+        s.Compression = TCompression::Fast;
+        const TProfileFields f = LoadProfile(
+            TIniFile::Parse(std::string("[Settings]\n") + line + "[DeviceHeightWidth]\nA=1*2\n"));
+        EXPECT_EQ(f.Error, "") << line;
+        ApplyProfileFields(f, s);
+        EXPECT_EQ(s.Compression, value) << line;
+    }
+    EXPECT_EQ(
+        LoadProfile(TIniFile::Parse("[Settings]\nCompression=9\n[DeviceHeightWidth]\nA=1*2\n"))
+            .Error,
+        "'9' is not a valid compression value (fast, default or max)");
 }
 
 // A profile fills the conversion settings it carries; what it leaves unset, or does not

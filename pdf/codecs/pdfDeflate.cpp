@@ -1,8 +1,11 @@
 #include "pdf/codecs/pdfDeflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/WorkerPool.h"
@@ -117,4 +120,21 @@ std::string DeflateStreamData(std::string_view data, TCompressionLevel level,
                               platform::TWorkerPool* pool) {
     if (data.size() < kBlockDeflateThreshold) return DeflateString(data, level);
     return DeflateBlocks(data, level, kDeflateBlockSize, pool);
+}
+
+std::string LibDeflateString(std::string_view data, int level) {
+    if (level < 1 || level > 12) CompressionFailed();
+    struct Free {
+        void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    };
+    thread_local std::array<std::unique_ptr<libdeflate_compressor, Free>, 13> compressors;
+    auto& compressor = compressors[size_t(level)];
+    if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
+    if (!compressor) CompressionFailed();
+    std::string out(libdeflate_zlib_compress_bound(compressor.get(), data.size()), '\0');
+    const size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(),
+                                                 out.data(), out.size());
+    if (size == 0) CompressionFailed();
+    out.resize(size);
+    return out;
 }

@@ -36,3 +36,7 @@ std::string DeflateStreamData(std::string_view data, TCompressionLevel level,
 // empty final block.
 std::string DeflateBlocks(std::string_view data, TCompressionLevel level, size_t blockSize,
                           platform::TWorkerPool* pool = nullptr);
+
+// The data in the zlib format through libdeflate at `level` (1 to 12), in one piece on the
+// caller's thread; each thread keeps one compressor for each level it has used.
+std::string LibDeflateString(std::string_view data, int level);

@@ -183,7 +183,18 @@ size_t TTTFData::Lookup(uint16_t Code) const {
     // kept for all 65536 codes at the first call.
     if (LookupIndex_.empty()) {
         LookupIndex_.resize(0x10000);
-        for (uint32_t c = 0; c < 0x10000; ++c) LookupIndex_[c] = uint32_t(Search(uint16_t(c)));
+        // A sound cmap gives its codes in rising order, each once: one pass over the map
+        // then answers what the search would (the entry of the code, else entry 0). Codes
+        // out of order, repeated or too many (a damaged cmap) go through the search itself.
+        bool rising = CodeMap_.size() < 0x10000;
+        for (size_t i = 1; rising && i < CodeMap_.size(); ++i)
+            rising = CodeMap_[i - 1].Code < CodeMap_[i].Code;
+        if (rising) {
+            for (size_t i = 1; i < CodeMap_.size(); ++i)
+                LookupIndex_[CodeMap_[i].Code] = uint32_t(i);
+        } else {
+            for (uint32_t c = 0; c < 0x10000; ++c) LookupIndex_[c] = uint32_t(Search(uint16_t(c)));
+        }
     }
     return LookupIndex_[Code];
 }
