@@ -22,8 +22,10 @@
 
 #include "ConvertSettings.h"
 #include "GuiText.h"
+#include "SettingControls.h"
 #include "platform/Fonts.h"
 #include "platform/Shell.h"
+#include "platform/WorkerPool.h"
 #include "resources/Artwork.h"
 
 namespace {
@@ -48,7 +50,8 @@ TMainWindow::TMainWindow(const QString& programFolder, QWidget* parent)
           }
           return outcome;
       }),
-      opener_(platform::OpenWithDesktop) {
+      opener_(platform::OpenWithDesktop),
+      jobs_(platform::CoreCount()) {
     QString folder = programFolder.isEmpty() ? Utf8(::ProgramFolder().string()) : programFolder;
     programFolder_ = QDir(folder).absolutePath() + QLatin1Char('/');
     CreateControls();
@@ -56,8 +59,9 @@ TMainWindow::TMainWindow(const QString& programFolder, QWidget* parent)
 }
 
 TMainWindow::~TMainWindow() {
-    // A run in progress finishes its file: the thread must not outlive the window it
-    // reports to, and a half-written PDF is worse than a short wait.
+    // A run in progress stops, leaving its outputs as they were: the thread must not
+    // outlive the window it reports to.
+    if (cancel_) *cancel_ = true;
     if (worker_) worker_->wait();
     ShutDown();
     // The controls die after this body and report it (a list emptied, a tab removed); those
@@ -158,7 +162,7 @@ void TMainWindow::LoadProfileByName(const QString& name) {
     if (f.Has("FontName")) SetFontName(Utf8(loaded.FontName));
     if (f.Has("FontSize")) fontSizeEdit_->setValue(loaded.FontSize);
     if (f.Has("LineSpacing")) lineSpacingEdit_->setValue(loaded.LineSpacing);
-    if (f.Has("Chinese")) SetChineseConversion(loaded.Chinese);
+    for (std::string_view row : f.Read) settingControls_->Show(row, loaded);
     if (f.Help) helpLabel_->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
     profileSettings_ = TConvertSettings{};
     ApplyProfileFields(f, profileSettings_);
@@ -190,8 +194,34 @@ void TMainWindow::SetFontName(const QString& name) {
         fontBox_->setEditText(name);
 }
 
-void TMainWindow::SetChineseConversion(TChineseConversion conversion) {
-    chineseBox_->setCurrentIndex(chineseBox_->findData(int(conversion)));
+QString TMainWindow::SaveProfileAs(const QString& name) {
+    const std::filesystem::path folder = SettingFolder(std::filesystem::path(Utf8(programFolder_)));
+    TProfileContent content;
+    content.Settings = JobFor(QString(), QString());
+    content.Settings.OutputDir = Utf8(outputFolderEdit_->text());
+    // The page size the fields show is the selected preset's.
+    const int selected = presetBox_->currentIndex();
+    for (int i = 0; i < presetBox_->count(); ++i) {
+        const std::string preset = Utf8(presetBox_->itemText(i));
+        TPresetSize size = PresetSize(profile_, preset);
+        if (i == selected)
+            size = {std::to_string(pageHeightEdit_->value()),
+                    std::to_string(pageWidthEdit_->value())};
+        content.Presets.emplace_back(preset, size.Height + "*" + size.Width);
+    }
+    if (content.Presets.empty()) {
+        content.Presets.emplace_back("自定义", std::to_string(pageHeightEdit_->value()) + "*" +
+                                                   std::to_string(pageWidthEdit_->value()));
+    }
+    content.DeviceIndex = std::max(selected, 0);
+    for (const QString& line : helpLabel_->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        content.Help.push_back(Utf8(line));
+    const std::string why = SaveProfile(folder / (Utf8(name) + ".ini"), content);
+    if (!why.empty()) return Utf8(why);
+    FillProfiles();
+    profileBox_->setCurrentIndex(profileBox_->findText(name));
+    LoadProfileByName(name);
+    return QString();
 }
 
 void TMainWindow::ProfileChosen() { LoadProfileByName(profileBox_->currentText()); }

@@ -1,6 +1,7 @@
-// The file list: drops, the list's actions and the fields that describe its first file.
-// Nothing here acts while a conversion runs.
+// The file list: drops (files, and the books of whole folders), the list's actions and the fields
+// that describe its first file. Nothing here acts while a conversion runs.
 #include <QAction>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -55,13 +56,38 @@ void TMainWindow::dropEvent(QDropEvent* event) {
     AddDroppedFiles(paths);
 }
 
+namespace {
+
+// The .txt files of a dropped folder: its own in name order, then those of its subfolders
+// (not hidden ones), depth first.
+void ListFolderBooks(const QString& folder, QStringList& books) {
+    const QDir dir(folder);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
+        if (f.fileName().toLower().endsWith(QLatin1String(".txt")) && f.completeBaseName() != "")
+            books << f.absoluteFilePath();
+    for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        ListFolderBooks(sub.absoluteFilePath(), books);
+}
+
+}  // namespace
+
 void TMainWindow::AddDroppedFiles(const QStringList& paths) {
     if (running_) return;
     for (const QString& path : paths) {
         QFileInfo info(path);
+        if (info.isDir()) {
+            QStringList books;
+            ListFolderBooks(path, books);
+            for (const QString& book : books) {
+                QFileInfo b(book);
+                fileList_->addTopLevelItem(new QTreeWidgetItem(
+                    QStringList{b.fileName(), b.absolutePath() + QLatin1Char('/')}));
+            }
+            continue;
+        }
         QString name = info.fileName();
         qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || name.mid(dot).toLower() != QLatin1String(".txt") || info.isDir()) continue;
+        if (dot < 0 || name.mid(dot).toLower() != QLatin1String(".txt")) continue;
         fileList_->addTopLevelItem(
             new QTreeWidgetItem(QStringList{name, info.absolutePath() + QLatin1Char('/')}));
     }
@@ -128,6 +154,8 @@ void TMainWindow::ClearList() {
 void TMainWindow::UpdateBusyState() {
     bool idle = !running_;
     convertButton_->setEnabled(idle && fileList_->topLevelItemCount() > 0);
+    cancelButton_->setEnabled(running_);
+    saveProfileButton_->setEnabled(idle);
     for (QAction* a : {moveUpAction_, moveDownAction_, removeSelectedAction_, clearListAction_})
         a->setEnabled(idle);
 }

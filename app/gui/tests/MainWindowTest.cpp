@@ -339,9 +339,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(Control<QTreeWidget>(form, "fileList")->topLevelItemCount(), 3);
     }
 
-    // A batch stops at a file that fails and keeps it and the files after it listed; the
-    // hint gives the failure instead of claiming the file was converted.
-    void failedFileStopsTheBatch() {
+    // A book that fails does not stop the batch: it stays listed with the reason, the
+    // others are converted and taken off the list, and the hint gives the failure instead of
+    // claiming the file was converted.
+    void failedBookStaysListedWithItsReason() {
         MakeProgramFolder(true);
         TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
@@ -351,13 +352,15 @@ class MainWindowTest : public QObject {
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
         Control<QPushButton>(form, "convertButton")->click();
         QVERIFY(finished.wait(120000));
-        QCOMPARE(Captions(Control<QTreeWidget>(form, "fileList")), (QStringList{"b.txt", "c.txt"}));
+        auto* list = Control<QTreeWidget>(form, "fileList");
+        QCOMPARE(Captions(list), (QStringList{"b.txt"}));
+        const QString status = list->topLevelItem(0)->text(2);
+        QVERIFY2(status.startsWith("失败: ") && status.contains("b.txt"), qPrintable(status));
         QString hint = Control<QLabel>(form, "hintLabel")->text();
         const QString prefix = "提示信息:文件b.txt转换失败: ";
         QVERIFY2(hint.startsWith(prefix) && hint.size() > prefix.size(), qPrintable(hint));
-        QVERIFY(!hint.contains("转换完成"));
         QVERIFY(QFile::exists(out_ + "/A.TXT.pdf"));
-        QVERIFY(!QFile::exists(out_ + "/c.txt.pdf"));
+        QVERIFY(QFile::exists(out_ + "/c.txt.pdf"));
         QVERIFY(batch->isChecked());
         QVERIFY(!form.Running());
         QVERIFY(Control<QPushButton>(form, "convertButton")->isEnabled());
@@ -457,7 +460,7 @@ class MainWindowTest : public QObject {
                   "[Settings]\nOutputDir=" + out_.toUtf8() +
                       "\nChinese=s2t\n[DeviceHeightWidth]\nA=400*300\n");
         TMainWindow form(program_);
-        auto* box = Control<QComboBox>(form, "chineseBox");
+        auto* box = Control<QComboBox>(form, "settingChinese");
         QCOMPARE(box->currentText(), QString("不转换"));
         QCOMPARE(box->count(), 9);
         auto* profiles = Control<QComboBox>(form, "profileBox");
