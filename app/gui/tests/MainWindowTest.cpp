@@ -1,10 +1,12 @@
 // The main window on the offscreen platform: start-up, drops, the list and its actions,
 // conversion on the worker thread, batches, profiles and the openers.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,8 @@
 #endif
 
 #include "MainWindow.h"
+#include "Profiles.h"
+#include "SettingsTable.h"
 
 namespace {
 
@@ -57,6 +61,47 @@ bool DropFiles(TMainWindow& form, const QStringList& paths) {
                     Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &drop);
     return drop.isAccepted();
+}
+
+// The file without what differs from one run to the next: its creation date and its
+// identifier, which comes from the time.
+QByteArray WithoutTimes(QByteArray pdf) {
+    static const QRegularExpression date(QStringLiteral("/CreationDate \\(D:[0-9]+\\)"));
+    static const QRegularExpression id(QStringLiteral("/ID ?\\[<[0-9A-Fa-f]+> ?<[0-9A-Fa-f]+>\\]"));
+    QString text = QString::fromLatin1(pdf);
+    text.replace(date, QStringLiteral("/CreationDate ()"));
+    text.replace(id, QStringLiteral("/ID []"));
+    return text.toLatin1();
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+// Sets a control found by name as a user would: a box or button checked ("true"), a list's
+// choice by its name, an edit's text, a spin box's number.
+void SetControl(QWidget* control, const QString& value) {
+    if (auto* box = qobject_cast<QAbstractButton*>(control))
+        box->setChecked(value == "true");
+    else if (auto* list = qobject_cast<QComboBox*>(control))
+        list->setCurrentIndex(list->findData(value));
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(value);
+    else if (auto* spin = qobject_cast<QSpinBox*>(control))
+        spin->setValue(value.toInt());
+    else
+        qFatal("cannot set %s", qPrintable(control->objectName()));
+}
+
+// folimer-cli with the arguments; its exit status.
+int RunCli(const QStringList& arguments) {
+    QProcess cli;
+    cli.start(FOLIMER_CLI, arguments);
+    if (!cli.waitForFinished(600000)) return -1;
+    if (cli.exitCode() != 0) qWarning("%s", cli.readAllStandardError().constData());
+    return cli.exitCode();
 }
 
 QStringList Captions(QTreeWidget* list) {
@@ -415,6 +460,212 @@ class MainWindowTest : public QObject {
         QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:文件A.TXT转换完成"));
         QCOMPARE(list->topLevelItemCount(), 3);
         QVERIFY(convert->isEnabled());
+    }
+
+    // A setting changed in the window changes the PDF as its command-line option does: the
+    // window's file is the command line's, byte for byte but for the times, and differs
+    // from the file without the option.
+    void settingReachesTheFile_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("subject") << "subjectEdit"
+                                 << "武侠" << QStringList{"--subject", "武侠"};
+        QTest::newRow("keywords") << "keywordsEdit"
+                                  << "三国 演义" << QStringList{"--keywords", "三国 演义"};
+        QTest::newRow("page numbers") << "settingPageNumbers"
+                                      << "true" << QStringList{"--page-numbers"};
+        QTest::newRow("running head") << "settingHeader"
+                                      << "chapter" << QStringList{"--header", "chapter"};
+        QTest::newRow("contents") << "settingContents"
+                                  << "true" << QStringList{"--toc"};
+        QTest::newRow("margins") << "settingMargins"
+                                 << "30" << QStringList{"--margins", "30"};
+        QTest::newRow("tidy") << "settingTidy"
+                              << "true" << QStringList{"--tidy"};
+        QTest::newRow("script") << "settingChinese"
+                                << "s2t" << QStringList{"--chinese", "s2t"};
+        QTest::newRow("no bookmarks") << "settingBookmarks"
+                                      << "false" << QStringList{"--no-bookmarks"};
+        QTest::newRow("landscape") << "landscapeRadio"
+                                   << "true" << QStringList{"--height", "300", "--width", "400"};
+        QTest::newRow("title typed") << "fileNameAsTitleCheck"
+                                     << "false" << QStringList{"--title", ""};
+    }
+
+    void settingReachesTheFile() {
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        QFETCH(QStringList, options);
+        MakeProgramFolder(true);
+        const QString book = books_ + "novel.txt";
+        WriteText(book,
+                  "第一回 宴桃园豪杰三结义\n　　话说天下大势，分久必合，合久必分。\n"
+                  "第二回 张翼德怒鞭督邮\n  且说董卓字仲颖。\n");
+        TMainWindow form(program_);
+        form.AddDroppedFiles({book});
+        SetControl(Control<QWidget>(form, control.toLatin1().constData()), value);
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        Control<QPushButton>(form, "convertButton")->click();
+        QVERIFY(finished.wait(120000));
+        const QByteArray window = WithoutTimes(ReadAll(out_ + "/novel.txt.pdf"));
+        QVERIFY(window.startsWith("%PDF-"));
+
+        // The window's page size is the default profile's preset, 400 by 300.
+        QStringList common{"--font", "宋体", "--font-size", "20", "--output-dir"};
+        if (!options.contains("--height"))
+            options << "--height"
+                    << "400"
+                    << "--width"
+                    << "300";
+        QCOMPARE(RunCli(common +
+                        QStringList{out_ + "/plain", "--height", "400", "--width", "300", book}),
+                 0);
+        QCOMPARE(RunCli(common + QStringList{out_ + "/cli"} + options + QStringList{book}), 0);
+        const QByteArray plain = WithoutTimes(ReadAll(out_ + "/plain/novel.txt.pdf"));
+        const QByteArray cli = WithoutTimes(ReadAll(out_ + "/cli/novel.txt.pdf"));
+        QVERIFY(cli != plain);
+        QVERIFY(window == cli);
+    }
+
+    // The title, subject and keywords typed are the document's, with no stand-in words.
+    void documentInformationAsTyped() {
+        MakeProgramFolder(true);
+        TMainWindow form(program_);
+        form.AddDroppedFiles({books_ + "A.TXT"});
+        Control<QCheckBox>(form, "fileNameAsTitleCheck")->setChecked(false);
+        QVERIFY(Control<QLineEdit>(form, "titleEdit")->isEnabled());
+        Control<QLineEdit>(form, "titleEdit")->setText("书名");
+        Control<QLineEdit>(form, "authorEdit")->setText("作者甲");
+        Control<QLineEdit>(form, "subjectEdit")->setText("主题乙");
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        Control<QPushButton>(form, "convertButton")->click();
+        QVERIFY(finished.wait(120000));
+        QProcess info;
+        info.start("pdfinfo", {"-enc", "UTF-8", out_ + "/A.TXT.pdf"});
+        QVERIFY(info.waitForFinished(60000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(text.contains(QRegularExpression("Title: +书名\n")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression("Author: +作者甲\n")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression("Subject: +主题乙\n")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression("Creator: +folimer\n")), qPrintable(text));
+        QVERIFY2(!text.contains("None") && !text.contains("Vellary program"), qPrintable(text));
+    }
+
+    // A saved profile holds every key of the table and reads back as the fields were; the
+    // passwords typed are not in it.
+    void savedProfileHoldsEveryKeyButNoPassword() {
+        MakeProgramFolder(true);
+        TMainWindow form(program_);
+        Control<QLineEdit>(form, "userPasswordEdit")->setText("s3cret-user");
+        Control<QLineEdit>(form, "ownerPasswordEdit")->setText("s3cret-owner");
+        SetControl(Control<QWidget>(form, "settingHeader"), "title");
+        SetControl(Control<QWidget>(form, "settingMargins"), "10,20,30,40");
+        SetControl(Control<QWidget>(form, "settingCJKRules"), "true");
+        Control<QSpinBox>(form, "fontSizeEdit")->setValue(17);
+        QCOMPARE(form.SaveProfileAs("mine"), QString());
+        const QByteArray file = ReadAll(program_ + "setting/mine.ini");
+        QVERIFY(!file.contains("s3cret"));
+        const TIniFile saved = TIniFile::Load((program_ + "setting/mine.ini").toStdString());
+        for (const TSettingRow& row : SettingRows()) {
+            if (row.Key.empty()) continue;
+            QVERIFY2(saved.ReadString(row.Section, row.Key, "\x01") != "\x01",
+                     std::string(row.Key).c_str());
+        }
+        QCOMPARE(Control<QComboBox>(form, "profileBox")->currentText(), QString("mine"));
+        const TProfileFields loaded = LoadProfile(saved);
+        QCOMPARE(QString::fromStdString(loaded.Error), QString());
+        const TConvertSettings shown = form.JobFor(QString(), QString());
+        for (std::string_view name : loaded.Read) {
+            const TSettingRow& row = SettingRow(name);
+            QCOMPARE(QString::fromStdString(SettingText(row, loaded.Settings)),
+                     QString::fromStdString(SettingText(row, shown)));
+        }
+        QCOMPARE(loaded.Settings.FontSize, 17);
+        QCOMPARE(loaded.Settings.Header, TRunningHead::Title);
+    }
+
+    // A dropped folder lists its books and those of its subfolders; other files and hidden
+    // folders are left out.
+    void droppedFolderAddsItsBooks() {
+        MakeProgramFolder(true);
+        WriteText(books_ + "sub/d.txt", "第四本书\n");
+        WriteText(books_ + ".hidden/e.txt", "第五本书\n");
+        TMainWindow form(program_);
+        QVERIFY(DropFiles(form, {books_}));
+        QCOMPARE(Captions(Control<QTreeWidget>(form, "fileList")),
+                 (QStringList{"A.TXT", "b.txt", "c.txt", "d.txt"}));
+        QCOMPARE(Control<QTreeWidget>(form, "fileList")->topLevelItem(3)->text(1), books_ + "sub/");
+    }
+
+    // Cancel stops the running books at once: the output a book had before is left as it
+    // was, no half-written or temporary file is left, and the books stay listed.
+    void cancelLeavesNoPartialFile() {
+        MakeProgramFolder(true);
+        QByteArray big;
+        for (int i = 0; i < 40000; ++i)
+            big += "第" + QByteArray::number(i) + "行，很长的一行文字。\n";
+        WriteText(books_ + "big1.txt", big);
+        WriteText(books_ + "big2.txt", big);
+        WriteText(out_ + "/big1.txt.pdf", "earlier output");
+        TMainWindow form(program_);
+        form.SetJobs(2);
+        form.AddDroppedFiles({books_ + "big1.txt", books_ + "big2.txt"});
+        Control<QCheckBox>(form, "batchCheck")->setChecked(true);
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        QSignalSpy files(&form, &TMainWindow::FileConverted);
+        connect(&form, &TMainWindow::ProgressChanged, &form, [&](int percent) {
+            if (percent > 0) Control<QPushButton>(form, "cancelButton")->click();
+        });
+        Control<QPushButton>(form, "convertButton")->click();
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(files.size(), 2);
+        for (const auto& call : files) QCOMPARE(call[1].toString(), QString("cancelled"));
+        QCOMPARE(ReadAll(out_ + "/big1.txt.pdf"), QByteArray("earlier output"));
+        QCOMPARE(QDir(out_).entryList(QDir::Files | QDir::Hidden), QStringList{"big1.txt.pdf"});
+        auto* list = Control<QTreeWidget>(form, "fileList");
+        QCOMPARE(Captions(list), (QStringList{"big1.txt", "big2.txt"}));
+        QCOMPARE(list->topLevelItem(1)->text(2), QString("已取消"));
+        QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:已取消"));
+        QVERIFY(!form.Running());
+    }
+
+    // The window's batch on two cores writes the files `folimer-cli --jobs 2` writes. The
+    // books are the three of the folder, or those FOLIMER_BATCH_BOOKS names (colon-separated),
+    // and the two times are printed.
+    void batchMatchesCommandLine() {
+        MakeProgramFolder(true);
+        QStringList books = ThreeBooks();
+        const QString named = qEnvironmentVariable("FOLIMER_BATCH_BOOKS");
+        if (!named.isEmpty()) books = named.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        TMainWindow form(program_);
+        form.SetJobs(2);
+        form.AddDroppedFiles(books);
+        Control<QCheckBox>(form, "batchCheck")->setChecked(true);
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        QElapsedTimer clock;
+        clock.start();
+        Control<QPushButton>(form, "convertButton")->click();
+        QVERIFY(finished.wait(600000));
+        const qint64 windowMs = clock.elapsed();
+        QCOMPARE(Control<QTreeWidget>(form, "fileList")->topLevelItemCount(), 0);
+
+        clock.restart();
+        QCOMPARE(
+            RunCli(QStringList{"--jobs", "2", "--font", "宋体", "--font-size", "20", "--height",
+                               "400", "--width", "300", "--output-dir", out_ + "/cli"} +
+                   books),
+            0);
+        const qint64 cliMs = clock.elapsed();
+        for (const QString& book : books) {
+            const QString name = QFileInfo(book).fileName() + ".pdf";
+            const QByteArray window = WithoutTimes(ReadAll(out_ + "/" + name));
+            QVERIFY2(window.startsWith("%PDF-"), qPrintable(name));
+            QVERIFY2(window == WithoutTimes(ReadAll(out_ + "/cli/" + name)), qPrintable(name));
+        }
+        qInfo("%lld books: window %lld ms, folimer-cli --jobs 2 %lld ms",
+              static_cast<long long>(books.size()), static_cast<long long>(windowMs),
+              static_cast<long long>(cliMs));
     }
 
     void profilesAndPresets() {
