@@ -18,7 +18,7 @@ PACKAGES=(
   fonts-noto-cjk libharfbuzz-subset0 fonts-lxgw-wenkai
   qpdf poppler-utils mupdf-tools python3 python3-fonttools libtiff-tools libtiff-dev
   xvfb xauth paps clang-format emf2svg librsvg2-bin libfaketime python3-numpy python3-pil
-  libssl-dev libicu-dev python3-pikepdf libopencc-dev opencc
+  libssl-dev libicu-dev python3-pikepdf libopencc-dev opencc qt6-pdf-dev
 )
 
 install_missing() {

@@ -40,6 +40,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 class TSettingControls;
+class TPreviewPane;
 
 class TMainWindow : public QWidget {
     Q_OBJECT
@@ -107,6 +108,11 @@ class TMainWindow : public QWidget {
     // Loads the news page when its tab comes up; shows it once it is loaded.
     void SettingsPageChanged(int index);
     void NewsPageLoaded();
+
+    // Lays out the selected book (else the first) with the fields' settings for the preview,
+    // after a pause; nothing while a Convert runs.
+    void RequestPreview();
+    TPreviewPane* Preview() const { return preview_; }
 
     // Loads profile `name` of the setting folder into the fields.
     void LoadProfileByName(const QString& name);
@@ -231,4 +237,5 @@ class TMainWindow : public QWidget {
     QRadioButton* landscapeRadio_ = nullptr;
     QSpinBox* lineSpacingEdit_ = nullptr;
     QTextBrowser* newsBrowser_ = nullptr;
+    TPreviewPane* preview_ = nullptr;
 };

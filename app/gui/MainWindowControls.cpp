@@ -1,4 +1,5 @@
 // The window's controls, with their object names, texts, places and initial values.
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include "DocumentProtection.h"
 #include "GuiText.h"
 #include "MainWindow.h"
+#include "PreviewPane.h"
 #include "SettingControls.h"
 #include "SettingsTable.h"
 #include "resources/Artwork.h"
@@ -235,6 +237,19 @@ void TMainWindow::CreateControls() {
     newsLayout->setContentsMargins(2, 2, 2, 2);
     newsLayout->addWidget(newsBrowser_);
     settingsTabs_->addTab(newsPage, QStringLiteral("最新消息"));
+    preview_ = new TPreviewPane;
+    settingsTabs_->addTab(preview_, QStringLiteral("预览"));
+    // Every field of the settings page changes the preview.
+    QWidget* settingsPage = settingsTabs_->widget(0);
+    for (auto* e : settingsPage->findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::textChanged, this, &TMainWindow::RequestPreview);
+    for (auto* b : settingsPage->findChildren<QAbstractButton*>())
+        connect(b, &QAbstractButton::toggled, this, &TMainWindow::RequestPreview);
+    for (auto* c : settingsPage->findChildren<QComboBox*>())
+        connect(c, &QComboBox::currentIndexChanged, this, &TMainWindow::RequestPreview);
+    for (auto* n : settingsPage->findChildren<QSpinBox*>())
+        connect(n, &QSpinBox::valueChanged, this, &TMainWindow::RequestPreview);
+    connect(fileList_, &QTreeWidget::itemSelectionChanged, this, &TMainWindow::RequestPreview);
     settingsTabs_->hide();
     connect(settingsTabs_, &QTabWidget::currentChanged, this, &TMainWindow::SettingsPageChanged);
 

@@ -292,4 +292,5 @@ void TMainWindow::ConversionDone() {
     batch_ = false;
     UpdateBusyState();
     emit ConvertFinished();
+    RequestPreview();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "MainWindow.h"
+#include "PreviewPane.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ void TMainWindow::DescribeFirstFile() {
         settingsTabs_->show();
     }
     UpdateBusyState();
+    RequestPreview();
 }
 
 QTreeWidgetItem* TMainWindow::SelectedItem() const {
@@ -158,4 +160,11 @@ void TMainWindow::UpdateBusyState() {
     saveProfileButton_->setEnabled(idle);
     for (QAction* a : {moveUpAction_, moveDownAction_, removeSelectedAction_, clearListAction_})
         a->setEnabled(idle);
+}
+
+void TMainWindow::RequestPreview() {
+    if (running_ || !preview_ || fileList_->topLevelItemCount() == 0) return;
+    QTreeWidgetItem* item = SelectedItem();
+    if (!item) item = fileList_->topLevelItem(0);
+    preview_->Request(JobFor(item->text(1) + item->text(0), QString()));
 }

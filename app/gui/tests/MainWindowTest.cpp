@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPdfDocument>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <atomic>
 #include <cstdio>
@@ -33,7 +36,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "BookPreview.h"
 #include "MainWindow.h"
+#include "PreviewPane.h"
 #include "Profiles.h"
 #include "SettingsTable.h"
 
@@ -666,6 +671,69 @@ class MainWindowTest : public QObject {
         qInfo("%lld books: window %lld ms, folimer-cli --jobs 2 %lld ms",
               static_cast<long long>(books.size()), static_cast<long long>(windowMs),
               static_cast<long long>(cliMs));
+    }
+
+    // The preview shows the selected book's first pages with the fields' settings, follows a
+    // change, turns pages, and writes nothing into the output folder.
+    void previewFollowsTheSettings() {
+        MakeProgramFolder(true);
+        QByteArray text;
+        for (int i = 0; i < 400; ++i) text += "第" + QByteArray::number(i) + "行文字。\n";
+        WriteText(books_ + "long.txt", text);
+        TMainWindow form(program_);
+        form.Preview()->SetDelay(10);
+        QSignalSpy ready(form.Preview(), &TPreviewPane::Ready);
+        form.AddDroppedFiles({books_ + "A.TXT", books_ + "long.txt"});
+        Control<QTreeWidget>(form, "fileList")->topLevelItem(1)->setSelected(true);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Preview()->Document()->pageCount() > 1, 60000);
+        QCOMPARE(form.Preview()->Failure(), QString());
+        QCOMPARE(form.Preview()->Document()->pagePointSize(0), QSizeF(300, 400));
+        Control<QToolButton>(form, "previewNext")->click();
+        QCOMPARE(form.Preview()->CurrentPage(), 1);
+
+        ready.clear();
+        Control<QRadioButton>(form, "landscapeRadio")->setChecked(true);
+        QVERIFY(ready.wait(60000));
+        QCOMPARE(form.Preview()->Document()->pagePointSize(0), QSizeF(400, 300));
+        QVERIFY(!QDir(out_).exists() || QDir(out_).isEmpty());
+    }
+
+    // The opening a preview converts ends after a line feed of the book's encoding.
+    void bookOpeningEndsAtALine_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QByteArray>("opening");
+        QTest::newRow("gbk") << QByteArray("\xb5\xda\n\xd2\xbb\n\xb6\xfe")
+                             << int(TTextEncoding::AnsiCodePage) << 6
+                             << QByteArray("\xb5\xda\n\xd2\xbb\n");
+        QTest::newRow("short") << QByteArray("ab\ncd") << int(TTextEncoding::Utf8) << 10
+                               << QByteArray("ab\ncd");
+        QTest::newRow("no line end")
+            << QByteArray("abcdef") << int(TTextEncoding::Utf8) << 3 << QByteArray("abcdef");
+        QTest::newRow("utf-16le") << QByteArray(
+                                         "\xff\xfe"
+                                         "a\0\n\0\n\x4e"
+                                         "b\0",
+                                         10)
+                                  << int(TTextEncoding::Utf16LE) << 9
+                                  << QByteArray(
+                                         "\xff\xfe"
+                                         "a\0\n\0",
+                                         6);
+        QTest::newRow("utf-16be") << QByteArray("\xfe\xff\0a\0\n\x4e\n\0b", 10)
+                                  << int(TTextEncoding::Utf16BE) << 9
+                                  << QByteArray("\xfe\xff\0a\0\n", 6);
+    }
+
+    void bookOpeningEndsAtALine() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        QFETCH(int, max);
+        QFETCH(QByteArray, opening);
+        const std::string_view got = BookOpening(std::string_view(bytes.constData(), bytes.size()),
+                                                 TTextEncoding(encoding), size_t(max));
+        QCOMPARE(QByteArray(got.data(), qsizetype(got.size())), opening);
     }
 
     void profilesAndPresets() {
