@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QResource>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTextBrowser>
 #include <QThread>
@@ -24,7 +26,6 @@
 #include "GuiText.h"
 #include "SettingControls.h"
 #include "platform/Fonts.h"
-#include "platform/Shell.h"
 #include "platform/WorkerPool.h"
 #include "resources/Artwork.h"
 
@@ -50,7 +51,9 @@ TMainWindow::TMainWindow(const QString& programFolder, QWidget* parent)
           }
           return outcome;
       }),
-      opener_(platform::OpenWithDesktop),
+      opener_([](const std::string& path) {
+          return QDesktopServices::openUrl(QUrl::fromLocalFile(Utf8(path)));
+      }),
       jobs_(platform::CoreCount()) {
     QString folder = programFolder.isEmpty() ? Utf8(::ProgramFolder().string()) : programFolder;
     programFolder_ = QDir(folder).absolutePath() + QLatin1Char('/');
@@ -63,6 +66,7 @@ TMainWindow::~TMainWindow() {
     // outlive the window it reports to.
     if (cancel_) *cancel_ = true;
     if (worker_) worker_->wait();
+    RememberHabits();
     ShutDown();
     // The controls die after this body and report it (a list emptied, a tab removed); those
     // reports must not reach handlers of a window that is gone.
@@ -83,6 +87,29 @@ void TMainWindow::StartUp() {
     FillFontList();
     FillProfiles();
     newsAddress_ = QUrl(kNewsAddress);
+    RestoreHabits();
+}
+
+// What the user chose last time: the profile, the output folder and where the window was.
+void TMainWindow::RestoreHabits() {
+    QSettings habits;
+    const QString profile = habits.value(QStringLiteral("profile")).toString();
+    const int index = profile.isEmpty() ? -1 : profileBox_->findText(profile);
+    if (index >= 0 && index != profileBox_->currentIndex()) {
+        profileBox_->setCurrentIndex(index);
+        LoadProfileByName(profile);
+    }
+    if (habits.contains(QStringLiteral("outputFolder")))
+        outputFolderEdit_->setText(habits.value(QStringLiteral("outputFolder")).toString());
+    if (habits.contains(QStringLiteral("geometry")))
+        restoreGeometry(habits.value(QStringLiteral("geometry")).toByteArray());
+}
+
+void TMainWindow::RememberHabits() const {
+    QSettings habits;
+    habits.setValue(QStringLiteral("profile"), profileBox_->currentText());
+    habits.setValue(QStringLiteral("outputFolder"), outputFolderEdit_->text());
+    habits.setValue(QStringLiteral("geometry"), saveGeometry());
 }
 
 // A window without its picture still works: the error is shown and the rest of start-up

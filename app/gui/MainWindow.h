@@ -50,7 +50,7 @@ class TMainWindow : public QWidget {
     // when it started, so that it never touches a widget; the default is RunConversion.
     // An exception it raises counts as a failed conversion.
     using TRunner = std::function<TConvertOutcome(const TConvertSettings&, TProgress&)>;
-    // Opens a file or folder with the desktop; the default is platform::OpenWithDesktop.
+    // Opens a file or folder with the desktop; the default is QDesktopServices.
     using TOpener = std::function<bool(const std::string&)>;
 
     static constexpr int kClientWidth = 754;
@@ -137,6 +137,8 @@ class TMainWindow : public QWidget {
     QWidget* CreateSettingsPage();
     void StartUp();
     void ShutDown();
+    void RestoreHabits();
+    void RememberHabits() const;
     void LoadBackground();
     void RegisterFonts();
     void FillProfiles();

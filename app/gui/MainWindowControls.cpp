@@ -162,6 +162,9 @@ void TMainWindow::CreateControls() {
         listAction("removeSelectedAction", QStringLiteral("&Del"), &TMainWindow::RemoveSelected);
     clearListAction_ =
         listAction("clearListAction", QStringLiteral("Clear&All"), &TMainWindow::ClearList);
+    // The keyboard: Delete removes the selected files while the list has the focus.
+    removeSelectedAction_->setShortcut(QKeySequence::Delete);
+    removeSelectedAction_->setShortcutContext(Qt::WidgetShortcut);
     QAbstractItemModel* model = fileList_->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, &TMainWindow::DescribeFirstFile);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainWindow::DescribeFirstFile);
@@ -190,6 +193,10 @@ void TMainWindow::CreateControls() {
     convertButton_->setEnabled(false);
     cancelButton_ = button("cancelButton", QStringLiteral("取消"), QRect(404, 402, 58, 34));
     cancelButton_->setEnabled(false);
+    convertButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    convertButton_->setToolTip(QStringLiteral("Ctrl+Enter"));
+    cancelButton_->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancelButton_->setToolTip(QStringLiteral("Esc"));
     connect(cancelButton_, &QPushButton::clicked, this, &TMainWindow::CancelConversion);
     saveProfileButton_ =
         button("saveProfileButton", QStringLiteral("保存配置"), QRect(252, 367, 84, 26));

@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("folimer"));
+    QApplication::setOrganizationName(QStringLiteral("folimer"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("folimer: text books to PDF e-books"));

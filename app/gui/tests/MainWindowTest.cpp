@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -128,6 +129,7 @@ class MainWindowTest : public QObject {
 
     // A program folder with two profiles and the resource file, and three books.
     void MakeProgramFolder(bool withResourceFile) {
+        QSettings().clear();
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         program_ = Path("program/");
@@ -736,6 +738,38 @@ class MainWindowTest : public QObject {
         QCOMPARE(QByteArray(got.data(), qsizetype(got.size())), opening);
     }
 
+    // The profile, the output folder and the window's place are there again next time; the
+    // keyboard converts and removes files.
+    void habitsAndKeys() {
+        MakeProgramFolder(true);
+        {
+            TMainWindow form(program_);
+            auto* profiles = Control<QComboBox>(form, "profileBox");
+            profiles->setCurrentIndex(profiles->findText("other"));
+            form.ProfileChosen();
+            Control<QLineEdit>(form, "outputFolderEdit")->setText(out_ + "/kept");
+            form.move(40, 50);
+        }
+        TMainWindow form(program_);
+        QCOMPARE(Control<QComboBox>(form, "profileBox")->currentText(), QString("other"));
+        QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), out_ + "/kept");
+        QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 12);
+        QCOMPARE(form.pos(), QPoint(40, 50));
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.AddDroppedFiles(ThreeBooks());
+        auto* list = Control<QTreeWidget>(form, "fileList");
+        list->setFocus();
+        list->topLevelItem(0)->setSelected(true);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(Captions(list), (QStringList{"b.txt", "c.txt"}));
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        QTest::keyClick(&form, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(finished.wait(120000));
+        QVERIFY(QFile::exists(out_ + "/kept/b.txt.pdf"));
+    }
+
     void profilesAndPresets() {
         MakeProgramFolder(true);
         TMainWindow form(program_);
@@ -833,6 +867,11 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 // ends without the exit handlers.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // What the window remembers goes to a folder of this run, not the user's.
+    QTemporaryDir habits;
+    QCoreApplication::setOrganizationName(QStringLiteral("folimer-test"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, habits.path());
     MainWindowTest test;
     int status = QTest::qExec(&test, argc, argv);
 #ifdef FOLIMER_LEAK_CHECK
