@@ -53,21 +53,21 @@ bool HasOwnControl(const TSettingRow& row) {
 QString PermissionCaption(TPDFCryptoOption option) {
     switch (option) {
         case coPrint:
-            return QStringLiteral("打印");
+            return QCoreApplication::translate("TMainWindow", "打印");
         case coModifyStructure:
-            return QStringLiteral("修改");
+            return QCoreApplication::translate("TMainWindow", "修改");
         case coCopyInformation:
-            return QStringLiteral("复制");
+            return QCoreApplication::translate("TMainWindow", "复制");
         case coModifyAnnotation:
-            return QStringLiteral("注释");
+            return QCoreApplication::translate("TMainWindow", "注释");
         case coPrintHi:
-            return QStringLiteral("高质量打印");
+            return QCoreApplication::translate("TMainWindow", "高质量打印");
         case coFillAnnotation:
-            return QStringLiteral("填写表单");
+            return QCoreApplication::translate("TMainWindow", "填写表单");
         case coExtractInfo:
-            return QStringLiteral("无障碍提取");
+            return QCoreApplication::translate("TMainWindow", "无障碍提取");
         case coAssemble:
-            return QStringLiteral("组合页面");
+            return QCoreApplication::translate("TMainWindow", "组合页面");
     }
     return QString();
 }
@@ -109,13 +109,13 @@ void TMainWindow::CreateControls() {
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    pdfButton_ = toolButton("pdfButton", QStringLiteral("到 PDF"), TGlyph::Pdf, 12);
-    mp4Button_ = toolButton("mp4Button", QStringLiteral("到 MP4"), TGlyph::Player, 80);
-    phoneButton_ = toolButton("phoneButton", QStringLiteral("到 Phone"), TGlyph::Phone, 148);
+    pdfButton_ = toolButton("pdfButton", tr("到 PDF"), TGlyph::Pdf, 12);
+    mp4Button_ = toolButton("mp4Button", tr("到 MP4"), TGlyph::Player, 80);
+    phoneButton_ = toolButton("phoneButton", tr("到 Phone"), TGlyph::Phone, 148);
     sonyReaderButton_ =
         toolButton("sonyReaderButton", QStringLiteral("Sony505"), TGlyph::Reader, 216);
-    helpButton_ = toolButton("helpButton", QStringLiteral("帮助"), TGlyph::Help, 284);
-    exitButton_ = toolButton("exitButton", QStringLiteral("退出"), TGlyph::Exit, kClientWidth - 76);
+    helpButton_ = toolButton("helpButton", tr("帮助"), TGlyph::Help, 284);
+    exitButton_ = toolButton("exitButton", tr("退出"), TGlyph::Exit, kClientWidth - 76);
     connect(exitButton_, &QToolButton::clicked, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
 
@@ -125,10 +125,9 @@ void TMainWindow::CreateControls() {
         l->setGeometry(geometry);
         return l;
     };
-    fileListLabel_ = label("fileListLabel", QStringLiteral("输入文件:"), QRect(14, 102, 120, 20));
-    outputFolderLabel_ =
-        label("outputFolderLabel", QStringLiteral("输出目录:"), QRect(14, 336, 72, 24));
-    profileLabel_ = label("profileLabel", QStringLiteral("配置文件:"), QRect(14, 368, 72, 24));
+    fileListLabel_ = label("fileListLabel", tr("输入文件:"), QRect(14, 102, 120, 20));
+    outputFolderLabel_ = label("outputFolderLabel", tr("输出目录:"), QRect(14, 336, 72, 24));
+    profileLabel_ = label("profileLabel", tr("配置文件:"), QRect(14, 368, 72, 24));
 
     fileList_ = new QTreeWidget(this);
     fileList_->setObjectName(QStringLiteral("fileList"));
@@ -186,25 +185,23 @@ void TMainWindow::CreateControls() {
         return b;
     };
     openOutputFolderButton_ =
-        button("openOutputFolderButton", QStringLiteral("打开输出目录"), QRect(344, 335, 118, 26));
-    editProfileButton_ =
-        button("editProfileButton", QStringLiteral("编辑配置文件"), QRect(344, 367, 118, 26));
-    convertButton_ = button("convertButton", QStringLiteral("转换"), QRect(12, 402, 110, 34));
+        button("openOutputFolderButton", tr("打开输出目录"), QRect(344, 335, 118, 26));
+    editProfileButton_ = button("editProfileButton", tr("编辑配置文件"), QRect(344, 367, 118, 26));
+    convertButton_ = button("convertButton", tr("转换"), QRect(12, 402, 110, 34));
     convertButton_->setEnabled(false);
-    cancelButton_ = button("cancelButton", QStringLiteral("取消"), QRect(404, 402, 58, 34));
+    cancelButton_ = button("cancelButton", tr("取消"), QRect(404, 402, 58, 34));
     cancelButton_->setEnabled(false);
     convertButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     convertButton_->setToolTip(QStringLiteral("Ctrl+Enter"));
     cancelButton_->setShortcut(QKeySequence(Qt::Key_Escape));
     cancelButton_->setToolTip(QStringLiteral("Esc"));
     connect(cancelButton_, &QPushButton::clicked, this, &TMainWindow::CancelConversion);
-    saveProfileButton_ =
-        button("saveProfileButton", QStringLiteral("保存配置"), QRect(252, 367, 84, 26));
+    saveProfileButton_ = button("saveProfileButton", tr("保存配置"), QRect(252, 367, 84, 26));
     connect(saveProfileButton_, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QString name =
-            QInputDialog::getText(this, QStringLiteral("保存配置"), QStringLiteral("配置名称:"),
-                                  QLineEdit::Normal, profileBox_->currentText(), &ok);
+            QInputDialog::getText(this, tr("保存配置"), tr("配置名称:"), QLineEdit::Normal,
+                                  profileBox_->currentText(), &ok);
         if (!ok || name.trimmed().isEmpty()) return;
         const QString why = SaveProfileAs(name.trimmed());
         if (!why.isEmpty()) ShowError(why);
@@ -213,11 +210,11 @@ void TMainWindow::CreateControls() {
     connect(editProfileButton_, &QPushButton::clicked, this, &TMainWindow::EditProfile);
     connect(convertButton_, &QPushButton::clicked, this, &TMainWindow::Convert);
 
-    batchCheck_ = new QCheckBox(QStringLiteral("批量（自动移除列表）"), this);
+    batchCheck_ = new QCheckBox(tr("批量（自动移除列表）"), this);
     batchCheck_->setObjectName(QStringLiteral("batchCheck"));
     batchCheck_->setGeometry(136, 409, 260, 22);
 
-    hintLabel_ = label("hintLabel", QStringLiteral("提示信息:"), QRect(14, 444, 448, 20));
+    hintLabel_ = label("hintLabel", tr("提示信息:"), QRect(14, 444, 448, 20));
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
     progressBar_->setGeometry(12, 466, 450, 18);
@@ -235,7 +232,7 @@ void TMainWindow::CreateControls() {
     settingsTabs_ = new QTabWidget(this);
     settingsTabs_->setObjectName(QStringLiteral("settingsTabs"));
     settingsTabs_->setGeometry(474, 100, 272, 462);
-    settingsTabs_->addTab(CreateSettingsPage(), QStringLiteral("PDF设置"));
+    settingsTabs_->addTab(CreateSettingsPage(), tr("PDF设置"));
     newsBrowser_ = new QTextBrowser;
     newsBrowser_->setObjectName(QStringLiteral("newsBrowser"));
     newsBrowser_->setOpenExternalLinks(true);
@@ -243,9 +240,9 @@ void TMainWindow::CreateControls() {
     auto* newsLayout = new QVBoxLayout(newsPage);
     newsLayout->setContentsMargins(2, 2, 2, 2);
     newsLayout->addWidget(newsBrowser_);
-    settingsTabs_->addTab(newsPage, QStringLiteral("最新消息"));
+    settingsTabs_->addTab(newsPage, tr("最新消息"));
     preview_ = new TPreviewPane;
-    settingsTabs_->addTab(preview_, QStringLiteral("预览"));
+    settingsTabs_->addTab(preview_, tr("预览"));
     // Every field of the settings page changes the preview.
     QWidget* settingsPage = settingsTabs_->widget(0);
     for (auto* e : settingsPage->findChildren<QLineEdit*>())
@@ -292,6 +289,8 @@ QWidget* TMainWindow::CreateSettingsPage() {
         form->setHorizontalSpacing(6);
         form->setVerticalSpacing(4);
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        // Longer captions (other languages) put their field under them.
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
         parent->addWidget(box);
         return form;
     };
@@ -320,11 +319,11 @@ QWidget* TMainWindow::CreateSettingsPage() {
     };
     inputFileEdit_ = edit("inputFileEdit", QString());
     outputFileEdit_ = edit("outputFileEdit", QString());
-    files->addRow(QStringLiteral("输入文件名:"), inputFileEdit_);
-    files->addRow(QStringLiteral("输出文件名:"), outputFileEdit_);
+    files->addRow(tr("输入文件名:"), inputFileEdit_);
+    files->addRow(tr("输出文件名:"), outputFileEdit_);
 
     QFormLayout* pageForm = groups[TSettingGroup::PageAndFont];
-    englishBookCheck_ = new QCheckBox(QStringLiteral("英文书"));
+    englishBookCheck_ = new QCheckBox(tr("英文书"));
     englishBookCheck_->setObjectName(QStringLiteral("englishBookCheck"));
     pageForm->addRow(englishBookCheck_);
     fontBox_ = new QComboBox;
@@ -335,35 +334,35 @@ QWidget* TMainWindow::CreateSettingsPage() {
     fontBox_->setInsertPolicy(QComboBox::NoInsert);
     fontBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fontBox_->setMinimumContentsLength(8);
-    pageForm->addRow(QStringLiteral("内嵌的字体:"), fontBox_);
+    pageForm->addRow(tr("内嵌的字体:"), fontBox_);
     fontSizeEdit_ = spin("fontSizeEdit", defaults.FontSize);
-    pageForm->addRow(QStringLiteral("字体大小:"), fontSizeEdit_);
+    pageForm->addRow(tr("字体大小:"), fontSizeEdit_);
     presetBox_ = new QComboBox;
     presetBox_->setObjectName(QStringLiteral("presetBox"));
     connect(presetBox_, &QComboBox::activated, this, &TMainWindow::PresetChosen);
-    pageForm->addRow(QStringLiteral("纸张:"), presetBox_);
+    pageForm->addRow(tr("纸张:"), presetBox_);
     pageHeightEdit_ = spin("pageHeightEdit", defaults.PageHeight);
     pageHeightEdit_->setEnabled(false);
-    pageForm->addRow(QStringLiteral("高度:"), pageHeightEdit_);
+    pageForm->addRow(tr("高度:"), pageHeightEdit_);
     pageWidthEdit_ = spin("pageWidthEdit", defaults.PageWidth);
     pageWidthEdit_->setEnabled(false);
-    pageForm->addRow(QStringLiteral("宽度:"), pageWidthEdit_);
-    portraitRadio_ = new QRadioButton(QStringLiteral("纵向"));
+    pageForm->addRow(tr("宽度:"), pageWidthEdit_);
+    portraitRadio_ = new QRadioButton(tr("纵向"));
     portraitRadio_->setObjectName(QStringLiteral("portraitRadio"));
     portraitRadio_->setChecked(true);
-    landscapeRadio_ = new QRadioButton(QStringLiteral("横向"));
+    landscapeRadio_ = new QRadioButton(tr("横向"));
     landscapeRadio_->setObjectName(QStringLiteral("landscapeRadio"));
     auto* orientation = new QHBoxLayout;
     orientation->addWidget(portraitRadio_);
     orientation->addWidget(landscapeRadio_);
     orientation->addStretch();
-    pageForm->addRow(QStringLiteral("方向:"), orientation);
+    pageForm->addRow(tr("方向:"), orientation);
     lineSpacingEdit_ = spin("lineSpacingEdit", defaults.LineSpacing);
-    pageForm->addRow(QStringLiteral("行间隔:"), lineSpacingEdit_);
+    pageForm->addRow(tr("行间隔:"), lineSpacingEdit_);
 
     QFormLayout* bookForm = groups[TSettingGroup::Book];
     titleEdit_ = edit("titleEdit", Utf8(defaults.Title));
-    fileNameAsTitleCheck_ = new QCheckBox(QStringLiteral("文件名为标题"));
+    fileNameAsTitleCheck_ = new QCheckBox(tr("文件名为标题"));
     fileNameAsTitleCheck_->setObjectName(QStringLiteral("fileNameAsTitleCheck"));
     fileNameAsTitleCheck_->setChecked(true);
     titleEdit_->setEnabled(false);
@@ -372,11 +371,11 @@ QWidget* TMainWindow::CreateSettingsPage() {
     authorEdit_ = edit("authorEdit", Utf8(defaults.Author));
     subjectEdit_ = edit("subjectEdit", Utf8(defaults.Subject));
     keywordsEdit_ = edit("keywordsEdit", Utf8(defaults.Keywords));
-    bookForm->addRow(QStringLiteral("标题:"), titleEdit_);
+    bookForm->addRow(tr("标题:"), titleEdit_);
     bookForm->addRow(fileNameAsTitleCheck_);
-    bookForm->addRow(QStringLiteral("作者:"), authorEdit_);
-    bookForm->addRow(QStringLiteral("主题:"), subjectEdit_);
-    bookForm->addRow(QStringLiteral("关键词:"), keywordsEdit_);
+    bookForm->addRow(tr("作者:"), authorEdit_);
+    bookForm->addRow(tr("主题:"), subjectEdit_);
+    bookForm->addRow(tr("关键词:"), keywordsEdit_);
 
     AddProtectionControls(groups[TSettingGroup::Protection]);
 
@@ -408,8 +407,8 @@ void TMainWindow::AddProtectionControls(QFormLayout* form) {
     };
     userPasswordEdit_ = password("userPasswordEdit");
     ownerPasswordEdit_ = password("ownerPasswordEdit");
-    form->addRow(QStringLiteral("打开密码:"), userPasswordEdit_);
-    form->addRow(QStringLiteral("权限密码:"), ownerPasswordEdit_);
+    form->addRow(tr("打开密码:"), userPasswordEdit_);
+    form->addRow(tr("权限密码:"), ownerPasswordEdit_);
     auto* grid = new QGridLayout;
     int i = 0;
     for (TPDFCryptoOption o : {coPrint, coPrintHi, coModifyStructure, coCopyInformation,
@@ -421,5 +420,5 @@ void TMainWindow::AddProtectionControls(QFormLayout* form) {
         permissionChecks_.emplace_back(o, box);
         ++i;
     }
-    form->addRow(QStringLiteral("允许:"), grid);
+    form->addRow(tr("允许:"), grid);
 }

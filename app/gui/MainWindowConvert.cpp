@@ -148,13 +148,13 @@ void TMainWindow::ConvertOneFile() {
 void TMainWindow::CancelConversion() {
     if (!running_ || !cancel_) return;
     *cancel_ = true;
-    hintLabel_->setText(QStringLiteral("提示信息:正在取消"));
+    hintLabel_->setText(tr("提示信息:正在取消"));
 }
 
 void TMainWindow::StartRun(const std::vector<QTreeWidgetItem*>& items) {
     running_ = true;
     UpdateBusyState();
-    hintLabel_->setText(QStringLiteral("提示信息:"));
+    hintLabel_->setText(tr("提示信息:"));
     progressBar_->setValue(0);
     progressBar_->show();
 
@@ -173,7 +173,7 @@ void TMainWindow::StartRun(const std::vector<QTreeWidgetItem*>& items) {
                                          QStringLiteral(".pdf");
         runJobs_.push_back(JobFor(input, output));
         files.push_back(runJobs_.back().InputFile);
-        item->setText(kStatusColumn, QStringLiteral("等待"));
+        item->setText(kStatusColumn, tr("等待"));
         item->setToolTip(kStatusColumn, QString());
     }
     // Two books of the list that would write one file: the later one is refused, as the
@@ -236,21 +236,21 @@ void TMainWindow::BookFinished(size_t index, const TConvertOutcome& outcome) {
     const QString message = Utf8(outcome.Message);
     const bool cancelled = !outcome.Ok && *cancel_;
     if (outcome.Ok) {
-        item->setText(kStatusColumn, QStringLiteral("完成"));
-        hintLabel_->setText(QStringLiteral("提示信息:文件%1转换完成").arg(name));
+        item->setText(kStatusColumn, tr("完成"));
+        hintLabel_->setText(tr("提示信息:文件%1转换完成").arg(name));
         hintLabel_->setToolTip(QString());
         // A face that is not installed: the book converted, but not in the chosen face.
         for (const std::string& w : outcome.Warnings) {
-            hintLabel_->setText(QStringLiteral("提示信息:文件%1转换完成; %2").arg(name, Utf8(w)));
+            hintLabel_->setText(tr("提示信息:文件%1转换完成; %2").arg(name, Utf8(w)));
             hintLabel_->setToolTip(Utf8(w));
             item->setToolTip(kStatusColumn, Utf8(w));
         }
     } else if (cancelled) {
-        item->setText(kStatusColumn, QStringLiteral("已取消"));
+        item->setText(kStatusColumn, tr("已取消"));
     } else {
-        item->setText(kStatusColumn, QStringLiteral("失败: %1").arg(message));
+        item->setText(kStatusColumn, tr("失败: %1").arg(message));
         item->setToolTip(kStatusColumn, message);
-        hintLabel_->setText(QStringLiteral("提示信息:文件%1转换失败: %2").arg(name, message));
+        hintLabel_->setText(tr("提示信息:文件%1转换失败: %2").arg(name, message));
         hintLabel_->setToolTip(message);
     }
     emit FileConverted(outcome.Ok, cancelled ? QStringLiteral("cancelled") : message);
@@ -273,7 +273,7 @@ void TMainWindow::ConversionDone() {
             if (runOutcomes_[i].Ok) {
                 delete runItems_[i];
             } else if (failure.isEmpty()) {
-                failure = QStringLiteral("提示信息:文件%1转换失败: %2")
+                failure = tr("提示信息:文件%1转换失败: %2")
                               .arg(runItems_[i]->text(0), Utf8(runOutcomes_[i].Message));
             }
         }
@@ -283,7 +283,7 @@ void TMainWindow::ConversionDone() {
         else
             hintLabel_->setText(failure);
     }
-    if (cancelled) hintLabel_->setText(QStringLiteral("提示信息:已取消"));
+    if (cancelled) hintLabel_->setText(tr("提示信息:已取消"));
     runItems_.clear();
     runJobs_.clear();
     runPercents_.clear();

@@ -99,13 +99,13 @@ void TMainWindow::AddDroppedFiles(const QStringList& paths) {
 void TMainWindow::DescribeFirstFile() {
     int count = fileList_->topLevelItemCount();
     if (count == 0) {
-        hintLabel_->setText(QStringLiteral("提示信息:无文件"));
+        hintLabel_->setText(tr("提示信息:无文件"));
         inputFileEdit_->clear();
         outputFileEdit_->clear();
         settingsTabs_->hide();
     } else {
         QTreeWidgetItem* first = fileList_->topLevelItem(0);
-        hintLabel_->setText(QStringLiteral("提示信息:%1个文件").arg(count));
+        hintLabel_->setText(tr("提示信息:%1个文件").arg(count));
         inputFileEdit_->setText(first->text(1) + first->text(0));
         outputFileEdit_->setText(outputFolderEdit_->text() + QLatin1Char('/') + first->text(0) +
                                  QStringLiteral(".pdf"));

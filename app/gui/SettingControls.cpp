@@ -18,6 +18,13 @@ QString Caption(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// The table's labels are Chinese; other languages have them in the translations, under
+// the context "SettingsTable".
+QString TranslatedLabel(std::string_view label) {
+    const QByteArray text(label.data(), qsizetype(label.size()));
+    return QCoreApplication::translate("SettingsTable", text.constData());
+}
+
 }  // namespace
 
 QString SettingGroupCaption(TSettingGroup group) {
@@ -41,7 +48,7 @@ QString SettingGroupCaption(TSettingGroup group) {
 }
 
 QString SettingCaption(const TSettingRow& row) {
-    return Caption(row.Label.empty() ? row.Name : row.Label);
+    return row.Label.empty() ? Caption(row.Name) : TranslatedLabel(row.Label);
 }
 
 QWidget* TSettingControls::Create(const TSettingRow& row, const TConvertSettings& shown) {
@@ -67,7 +74,8 @@ QWidget* TSettingControls::Create(const TSettingRow& row, const TConvertSettings
             } else {
                 auto* list = new QComboBox;
                 for (const TSettingChoice& c : row.Choices)
-                    list->addItem(Caption(c.Label.empty() ? c.Name : c.Label), Caption(c.Name));
+                    list->addItem(c.Label.empty() ? Caption(c.Name) : TranslatedLabel(c.Label),
+                                  Caption(c.Name));
                 connect(list, &QComboBox::activated, this, &TSettingControls::Changed);
                 return list;
             }

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
+#include <QLocale>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 #include "MainWindow.h"
@@ -15,6 +17,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("folimer"));
     QApplication::setOrganizationName(QStringLiteral("folimer"));
+
+    // The window in the system's language; Chinese when there is no translation.
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("folimer"), QStringLiteral("_"),
+                        QStringLiteral(":/i18n")))
+        QApplication::installTranslator(&translator);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("folimer: text books to PDF e-books"));
