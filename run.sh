@@ -19,6 +19,7 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools python3 python3-fonttools libtiff-tools libtiff-dev
   xvfb xauth paps clang-format emf2svg librsvg2-bin libfaketime python3-numpy python3-pil
   libssl-dev libicu-dev python3-pikepdf libopencc-dev opencc libdeflate-dev libisal-dev
+  qt6-pdf-dev qt6-tools-dev qt6-l10n-tools
 )
 
 install_missing() {

@@ -53,8 +53,14 @@ std::vector<TConvertOutcome> RunBatch(const std::vector<std::string>& files, int
     std::mutex telling;
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < count;) {
-            TConvertOutcome outcome = ConvertGuarded(files, i, convert, nullptr, workers);
+            std::unique_ptr<TProgress> progress;
+            {
+                std::lock_guard<std::mutex> lock(telling);
+                progress = told.Starting(i);
+            }
+            TConvertOutcome outcome = ConvertGuarded(files, i, convert, progress.get(), workers);
             std::lock_guard<std::mutex> lock(telling);
+            progress.reset();
             outcomes[i] = std::move(outcome);
             told.Finished(i, outcomes[i]);
         }

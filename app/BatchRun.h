@@ -19,8 +19,8 @@ using TConvertBook = std::function<TConvertOutcome(size_t index, TProgress* prog
 class TBatchListener {
   public:
     virtual ~TBatchListener() = default;
-    // Only when the books are converted one after the other: where book `index` reports
-    // its progress, or null. It is dropped once the book is done, before Finished.
+    // Where book `index` reports its progress, or null; called on the thread that converts
+    // it, one call at a time. It is dropped once the book is done, before Finished.
     virtual std::unique_ptr<TProgress> Starting(size_t /*index*/) { return nullptr; }
     // Each book as it finishes, in the order they finish.
     virtual void Finished(size_t /*index*/, const TConvertOutcome& /*outcome*/) {}

@@ -23,6 +23,11 @@ TConvertOutcome WriteDocument(const TConvertSettings& Settings,
         doc.SetFileName(Settings.OutputFile);
         doc.DocumentInfo().Title = Settings.Title;
         doc.DocumentInfo().Author = Settings.Author;
+        // What the settings give, never the library's stand-ins; the program that made the
+        // book is this one.
+        doc.DocumentInfo().Creator = "folimer";
+        doc.DocumentInfo().Subject = Settings.Subject;
+        doc.DocumentInfo().Keywords = Settings.Keywords;
         doc.SetAutoLaunch(false);
         doc.SetCompression(ctFlate);
         doc.SetCompressionEffort(Settings.Compression == TCompression::Max       ? ceMax

@@ -38,6 +38,9 @@ struct TConvertSettings {
     std::string FontName;
     std::string Author = "Folimer by Kestovar";
     std::string Title;  // the window's title field starts empty
+    // The document's subject and keywords; empty ones are written empty.
+    std::string Subject;
+    std::string Keywords;
     int PageHeight = kDefaultPageHeight;
     int PageWidth = kDefaultPageWidth;
     int FontSize = 30;
@@ -86,6 +89,9 @@ inline constexpr const char* kDefaultChineseFace = "宋体";
 inline constexpr const char* kDefaultEnglishFace = "Liberation Serif";
 // The face the settings' run draws with: FontName, else the run's default face.
 std::string BookFace(const TConvertSettings& Settings);
+
+// The title a book gets from its file: the file name without ".txt".
+std::string TitleFromFileName(const std::string& InputFile);
 
 // ConvertRunEn for an English book, else ConvertRun, with the settings; failures as those
 // runs report them (EFOpenError for an input that cannot be read).

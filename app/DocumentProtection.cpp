@@ -2,6 +2,7 @@
 
 #include "pdf/PDF.h"
 #include "pdf/PDFPasswords.h"
+#include "pdf/codecs/pdfAES.h"
 #include "platform/Text.h"
 
 namespace {
@@ -20,6 +21,14 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+std::string RandomOwnerPassword() {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string password;
+    for (uint8_t b : SecureRandomBytes(32)) password.push_back(kAlphabet[b % 62]);
+    return password;
+}
 
 std::string_view PermissionName(TPDFCryptoOption option) {
     switch (option) {

@@ -30,6 +30,10 @@ struct TProtectionSettings {
 // print, modify, copy, annotate, print-high, fill, extract, assemble.
 std::string_view PermissionName(TPDFCryptoOption option);
 
+// An owner password nobody knows, for restrictions that nobody is to lift: 32 letters and
+// digits from the system's generator.
+std::string RandomOwnerPassword();
+
 // Reads a comma-separated list of permission names (case-insensitive, blanks around the
 // names ignored; "" or "none" grants nothing). print-high grants printing at full quality,
 // so it includes print. Returns "" and fills options, or says what is wrong with the list.

@@ -3,6 +3,7 @@
 #include <ini.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "SettingsTable.h"
 #include "platform/CodePages.h"
 #include "platform/Executable.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;
@@ -367,4 +369,35 @@ TProfileFields LoadProfile(const TIniFile& profile, const TConvertSettings& star
 void ApplyProfileFields(const TProfileFields& fields, TConvertSettings& settings) {
     for (std::string_view name : fields.Read)
         CopySetting(SettingRow(name), fields.Settings, settings);
+}
+
+std::string ProfileText(const TProfileContent& content) {
+    std::string text = "[Settings]\r\n";
+    for (const TSettingRow& row : SettingRows()) {
+        if (row.Section != "Settings" || row.Key.empty()) continue;
+        const std::string value = row.Name == "Device" ? std::to_string(content.DeviceIndex)
+                                                       : SettingText(row, content.Settings);
+        text += std::string(row.Key) + "=" + value + "\r\n";
+    }
+    text += "[DeviceHeightWidth]\r\n";
+    for (const auto& [name, size] : content.Presets) text += name + "=" + size + "\r\n";
+    text += "[Help]\r\n";
+    for (size_t i = 0; i < content.Help.size(); ++i)
+        text += "Help" + std::to_string(i + 1) + "=" + content.Help[i] + "\r\n";
+    return text;
+}
+
+std::string SaveProfile(const std::filesystem::path& file, const TProfileContent& content) {
+    const std::string text = ProfileText(content);
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        platform::ReplacingFile out(file.string());
+        if (!out.Write(text.data(), text.size()))
+            return "cannot write " + file.string() + ": " + std::strerror(errno);
+        out.Commit();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
 }

@@ -1,8 +1,8 @@
 // Profiles: one INI file per kind of reading device in the "setting" folder beside the
 // program. A profile carries the output folder, the English-book flag, the page-size
 // presets with the one to select, the font, the font size and five help lines. Loading one
-// only says what to put into the window's fields (or the command line's options); it is
-// read, never written.
+// only says what to put into the window's fields (or the command line's options). The
+// window also saves what its fields hold as a profile; passwords are never written.
 #pragma once
 
 #include <filesystem>
@@ -131,3 +131,17 @@ TProfileFields LoadProfile(const TIniFile& profile, const TConvertSettings& star
 
 // Puts the fields a loaded profile gave into `settings`; the others keep their values.
 void ApplyProfileFields(const TProfileFields& fields, TConvertSettings& settings);
+
+// What a profile saved from the window holds: every setting the table gives a profile key,
+// the presets (name, "height*width") with the one selected, and the help lines. The
+// settings' passwords have no key and so are never written.
+struct TProfileContent {
+    TConvertSettings Settings;
+    std::vector<std::pair<std::string, std::string>> Presets;
+    int DeviceIndex = 0;
+    std::vector<std::string> Help;
+};
+// The profile as INI text that LoadProfile reads back into the same fields.
+std::string ProfileText(const TProfileContent& content);
+// Writes the profile's file (replacing one that was there); "" or why it could not.
+std::string SaveProfile(const std::filesystem::path& file, const TProfileContent& content);

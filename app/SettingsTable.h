@@ -15,11 +15,16 @@
 class TIniFile;
 struct TProfileFields;
 
-// One of the names of a setting with a fixed set of values.
+// One of the names of a setting with a fixed set of values, and how the window shows it.
 struct TSettingChoice {
     std::string_view Name = {};
     int Value;
+    std::string_view Label = {};
 };
+
+// Where the window shows a setting, grouped as a reader thinks of them; None: in a group
+// of its own after the others.
+enum class TSettingGroup { None, PageAndFont, Layout, Book, Script, Protection, Encoding };
 
 // The field of TConvertSettings a row fills; none for a row that fills several (the page
 // size of a profile's preset) or only what the window shows (the help lines).
@@ -32,6 +37,9 @@ using TSettingField =
 
 struct TSettingRow {
     std::string_view Name = {};
+    // The window's caption of the setting (the name when empty) and its group.
+    std::string_view Label = {};
+    TSettingGroup Group = TSettingGroup::None;
     // The profile key; an empty key: profiles do not carry the setting.
     std::string_view Section = {};
     std::string_view Key = {};

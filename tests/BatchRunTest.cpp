@@ -3,6 +3,7 @@
 // not stop the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <set>
@@ -111,14 +112,13 @@ TEST(BatchRun, SameOutcomesAndFilesWithOneOrTwoJobs) {
         ASSERT_EQ(recorder.finished.size(), files.size());
         for (size_t k = 0; k < files.size(); ++k)
             EXPECT_EQ(recorder.files[k], files[recorder.finished[k]]);
-        // A progress for each book only when they go one after the other.
-        if (jobs == 1) {
-            EXPECT_EQ(recorder.started, (std::vector<size_t>{0, 1, 2, 3, 4}));
-            EXPECT_EQ(recorder.finished, recorder.started);
-            EXPECT_GT(recorder.percents.load(), 0);
-        } else {
-            EXPECT_EQ(recorder.started, std::vector<size_t>{});
-        }
+        // Each book has its progress, whether the books go one after the other or side
+        // by side.
+        std::vector<size_t> started = recorder.started;
+        std::sort(started.begin(), started.end());
+        EXPECT_EQ(started, (std::vector<size_t>{0, 1, 2, 3, 4}));
+        EXPECT_GT(recorder.percents.load(), 0);
+        if (jobs == 1) EXPECT_EQ(recorder.finished, recorder.started);
 
         std::vector<std::string> pdfs;
         for (size_t i = 0; i < files.size(); ++i)

@@ -49,7 +49,8 @@ TCliBatchReport::~TCliBatchReport() {
 }
 
 std::unique_ptr<TProgress> TCliBatchReport::Starting(size_t index) {
-    if (!onTerminal_) return nullptr;
+    // Books side by side share the one status line.
+    if (!onTerminal_ || sideBySide_) return nullptr;
     return std::make_unique<TTerminalProgress>(files_.at(index));
 }
 

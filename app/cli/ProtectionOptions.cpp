@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "pdf/codecs/pdfAES.h"
+#include "DocumentProtection.h"
 
 namespace {
 
@@ -22,15 +22,6 @@ std::string TakePassword(const CLI::App& app, const char* option, const std::str
         return std::string(variable) + " is set but empty; give a password, or unset it";
     password = value;
     return "";
-}
-
-// An owner password nobody knows: 32 letters and digits from the system's generator.
-std::string RandomOwnerPassword() {
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string password;
-    for (uint8_t b : SecureRandomBytes(32)) password.push_back(kAlphabet[b % 62]);
-    return password;
 }
 
 }  // namespace

@@ -35,17 +35,6 @@ struct TCliSettings {
     int Jobs = platform::CoreCount();  // books converted at once
 };
 
-// The title a book gets when none is given: its file name without ".txt", as the window
-// fills it in with its "file name as title" box.
-std::string TitleFromFileName(const std::string& inputFile) {
-    std::string name = std::filesystem::path(inputFile).filename().string();
-    constexpr std::string_view kTxt = ".txt";
-    if (name.size() > kTxt.size() &&
-        platform::AsciiEqualNoCase(std::string_view(name).substr(name.size() - kTxt.size()), kTxt))
-        name.resize(name.size() - kTxt.size());
-    return name;
-}
-
 // The window's output name: the folder, the text file's name with its extension, ".pdf".
 std::string OutputNameFor(const std::string& outputDir, const std::string& inputFile) {
     const std::string name = std::filesystem::path(inputFile).filename().string() + ".pdf";
@@ -107,6 +96,7 @@ int main(int argc, char** argv) {
         "detected unless --encoding names it.",
         "folimer-cli"};
     app.formatter(std::make_shared<TCliFormatter>());
+    app.set_version_flag("--version", std::string("folimer-cli ") + FOLIMER_VERSION);
     app.footer(
         "Examples:\n"
         "  folimer-cli novel.txt                        writes ebook/novel.txt.pdf\n"

@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
         "copied), bitmaps as images.\n"
         "Without -o, FILE.emf becomes FILE.pdf beside it (or in --output-dir).",
         "emf2pdf"};
+    app.set_version_flag("--version", std::string("emf2pdf ") + FOLIMER_VERSION);
     app.footer(
         "Examples:\n"
         "  emf2pdf chart.emf                     writes chart.pdf\n"

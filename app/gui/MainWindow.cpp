@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QResource>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTextBrowser>
 #include <QThread>
@@ -22,8 +24,9 @@
 
 #include "ConvertSettings.h"
 #include "GuiText.h"
+#include "SettingControls.h"
 #include "platform/Fonts.h"
-#include "platform/Shell.h"
+#include "platform/WorkerPool.h"
 #include "resources/Artwork.h"
 
 namespace {
@@ -48,7 +51,10 @@ TMainWindow::TMainWindow(const QString& programFolder, QWidget* parent)
           }
           return outcome;
       }),
-      opener_(platform::OpenWithDesktop) {
+      opener_([](const std::string& path) {
+          return QDesktopServices::openUrl(QUrl::fromLocalFile(Utf8(path)));
+      }),
+      jobs_(platform::CoreCount()) {
     QString folder = programFolder.isEmpty() ? Utf8(::ProgramFolder().string()) : programFolder;
     programFolder_ = QDir(folder).absolutePath() + QLatin1Char('/');
     CreateControls();
@@ -56,9 +62,11 @@ TMainWindow::TMainWindow(const QString& programFolder, QWidget* parent)
 }
 
 TMainWindow::~TMainWindow() {
-    // A run in progress finishes its file: the thread must not outlive the window it
-    // reports to, and a half-written PDF is worse than a short wait.
+    // A run in progress stops, leaving its outputs as they were: the thread must not
+    // outlive the window it reports to.
+    if (cancel_) *cancel_ = true;
     if (worker_) worker_->wait();
+    RememberHabits();
     ShutDown();
     // The controls die after this body and report it (a list emptied, a tab removed); those
     // reports must not reach handlers of a window that is gone.
@@ -79,6 +87,29 @@ void TMainWindow::StartUp() {
     FillFontList();
     FillProfiles();
     newsAddress_ = QUrl(kNewsAddress);
+    RestoreHabits();
+}
+
+// What the user chose last time: the profile, the output folder and where the window was.
+void TMainWindow::RestoreHabits() {
+    QSettings habits;
+    const QString profile = habits.value(QStringLiteral("profile")).toString();
+    const int index = profile.isEmpty() ? -1 : profileBox_->findText(profile);
+    if (index >= 0 && index != profileBox_->currentIndex()) {
+        profileBox_->setCurrentIndex(index);
+        LoadProfileByName(profile);
+    }
+    if (habits.contains(QStringLiteral("outputFolder")))
+        outputFolderEdit_->setText(habits.value(QStringLiteral("outputFolder")).toString());
+    if (habits.contains(QStringLiteral("geometry")))
+        restoreGeometry(habits.value(QStringLiteral("geometry")).toByteArray());
+}
+
+void TMainWindow::RememberHabits() const {
+    QSettings habits;
+    habits.setValue(QStringLiteral("profile"), profileBox_->currentText());
+    habits.setValue(QStringLiteral("outputFolder"), outputFolderEdit_->text());
+    habits.setValue(QStringLiteral("geometry"), saveGeometry());
 }
 
 // A window without its picture still works: the error is shown and the rest of start-up
@@ -158,7 +189,7 @@ void TMainWindow::LoadProfileByName(const QString& name) {
     if (f.Has("FontName")) SetFontName(Utf8(loaded.FontName));
     if (f.Has("FontSize")) fontSizeEdit_->setValue(loaded.FontSize);
     if (f.Has("LineSpacing")) lineSpacingEdit_->setValue(loaded.LineSpacing);
-    if (f.Has("Chinese")) SetChineseConversion(loaded.Chinese);
+    for (std::string_view row : f.Read) settingControls_->Show(row, loaded);
     if (f.Help) helpLabel_->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
     profileSettings_ = TConvertSettings{};
     ApplyProfileFields(f, profileSettings_);
@@ -190,8 +221,34 @@ void TMainWindow::SetFontName(const QString& name) {
         fontBox_->setEditText(name);
 }
 
-void TMainWindow::SetChineseConversion(TChineseConversion conversion) {
-    chineseBox_->setCurrentIndex(chineseBox_->findData(int(conversion)));
+QString TMainWindow::SaveProfileAs(const QString& name) {
+    const std::filesystem::path folder = SettingFolder(std::filesystem::path(Utf8(programFolder_)));
+    TProfileContent content;
+    content.Settings = JobFor(QString(), QString());
+    content.Settings.OutputDir = Utf8(outputFolderEdit_->text());
+    // The page size the fields show is the selected preset's.
+    const int selected = presetBox_->currentIndex();
+    for (int i = 0; i < presetBox_->count(); ++i) {
+        const std::string preset = Utf8(presetBox_->itemText(i));
+        TPresetSize size = PresetSize(profile_, preset);
+        if (i == selected)
+            size = {std::to_string(pageHeightEdit_->value()),
+                    std::to_string(pageWidthEdit_->value())};
+        content.Presets.emplace_back(preset, size.Height + "*" + size.Width);
+    }
+    if (content.Presets.empty()) {
+        content.Presets.emplace_back("自定义", std::to_string(pageHeightEdit_->value()) + "*" +
+                                                   std::to_string(pageWidthEdit_->value()));
+    }
+    content.DeviceIndex = std::max(selected, 0);
+    for (const QString& line : helpLabel_->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        content.Help.push_back(Utf8(line));
+    const std::string why = SaveProfile(folder / (Utf8(name) + ".ini"), content);
+    if (!why.empty()) return Utf8(why);
+    FillProfiles();
+    profileBox_->setCurrentIndex(profileBox_->findText(name));
+    LoadProfileByName(name);
+    return QString();
 }
 
 void TMainWindow::ProfileChosen() { LoadProfileByName(profileBox_->currentText()); }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "ConvertSettings.h"
 #include "Profiles.h"
+#include "pdf/PDFTypes.h"
 
 class QAction;
 class QCheckBox;
@@ -37,6 +39,9 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class TSettingControls;
+class TPreviewPane;
+
 class TMainWindow : public QWidget {
     Q_OBJECT
 
@@ -45,7 +50,7 @@ class TMainWindow : public QWidget {
     // when it started, so that it never touches a widget; the default is RunConversion.
     // An exception it raises counts as a failed conversion.
     using TRunner = std::function<TConvertOutcome(const TConvertSettings&, TProgress&)>;
-    // Opens a file or folder with the desktop; the default is platform::OpenWithDesktop.
+    // Opens a file or folder with the desktop; the default is QDesktopServices.
     using TOpener = std::function<bool(const std::string&)>;
 
     static constexpr int kClientWidth = 754;
@@ -58,6 +63,8 @@ class TMainWindow : public QWidget {
 
     void SetRunner(TRunner runner);
     void SetOpener(TOpener opener);
+    // Books converted at once by a batch (the default: one per core).
+    void SetJobs(int jobs) { jobs_ = jobs; }
 
     // True from the start of a Convert (a whole batch included) until it has ended; the
     // list, drops and Convert refuse to act meanwhile.
@@ -84,6 +91,14 @@ class TMainWindow : public QWidget {
     void Convert();
     // Converts the file the fields describe, batch box or not.
     void ConvertOneFile();
+    // Stops the books being converted at once and those not begun; their outputs are left
+    // as they were.
+    void CancelConversion();
+    // The settings the window would convert the book with, into `output`.
+    TConvertSettings JobFor(const QString& input, const QString& output) const;
+    // Saves the fields as profile `name` of the setting folder (passwords are never
+    // written) and lists it; "" or why it could not.
+    QString SaveProfileAs(const QString& name);
     // Opens the output folder, or the chosen profile's file, with the desktop.
     void OpenOutputFolder();
     void EditProfile();
@@ -94,12 +109,19 @@ class TMainWindow : public QWidget {
     void SettingsPageChanged(int index);
     void NewsPageLoaded();
 
+    // Lays out the selected book (else the first) with the fields' settings for the preview,
+    // after a pause; nothing while a Convert runs.
+    void RequestPreview();
+    TPreviewPane* Preview() const { return preview_; }
+
     // Loads profile `name` of the setting folder into the fields.
     void LoadProfileByName(const QString& name);
 
   signals:
     // After every file a run has finished with, successful or not.
     void FileConverted(bool ok, const QString& message);
+    // Whenever the overall progress of a Convert changes (0 to 100).
+    void ProgressChanged(int percent);
     // When a Convert has ended: after its one file, or after the last file of a batch or
     // the file a batch stopped at.
     void ConvertFinished();
@@ -115,20 +137,23 @@ class TMainWindow : public QWidget {
     QWidget* CreateSettingsPage();
     void StartUp();
     void ShutDown();
+    void RestoreHabits();
+    void RememberHabits() const;
     void LoadBackground();
     void RegisterFonts();
     void FillProfiles();
     void FillFontList();
     void SetFontName(const QString& name);
-    // Selects the conversion in the 简繁转换 box.
-    void SetChineseConversion(TChineseConversion conversion);
+    void AddProtectionControls(class QFormLayout* form);
     // The face the font box names: the chosen item's family, or the text typed.
     QString ChosenFontName() const;
     void ShowError(const QString& message);
     void UpdateBusyState();
     QTreeWidgetItem* SelectedItem() const;
     void MoveSelected(int delta);
-    void StartConversion();
+    void StartRun(const std::vector<QTreeWidgetItem*>& items);
+    void BookProgress(size_t index, int percent);
+    void BookFinished(size_t index, const TConvertOutcome& outcome);
     void ConversionDone();
 
     QString programFolder_;
@@ -145,13 +170,16 @@ class TMainWindow : public QWidget {
 
     TRunner runner_;
     TOpener opener_;
+    int jobs_;
     bool running_ = false;
     bool batch_ = false;  // this Convert works through the list
-    int batchLeft_ = 0;   // files still to convert in this Convert, the running one included
+    // The run's books: their list items, settings, progress and outcomes, by index.
+    std::vector<QTreeWidgetItem*> runItems_;
+    std::vector<TConvertSettings> runJobs_;
+    std::vector<int> runPercents_;
+    std::vector<TConvertOutcome> runOutcomes_;
+    std::shared_ptr<std::atomic<bool>> cancel_;
     std::unique_ptr<QThread> worker_;
-    std::unique_ptr<TProgress> progress_;
-    TConvertSettings job_;
-    TConvertOutcome result_;
 
     QPoint dragOffset_;
     bool dragging_ = false;
@@ -175,6 +203,8 @@ class TMainWindow : public QWidget {
     QPushButton* openOutputFolderButton_ = nullptr;
     QPushButton* editProfileButton_ = nullptr;
     QPushButton* convertButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* saveProfileButton_ = nullptr;
     QCheckBox* batchCheck_ = nullptr;
     QLabel* hintLabel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
@@ -187,11 +217,9 @@ class TMainWindow : public QWidget {
 
     QLineEdit* inputFileEdit_ = nullptr;
     QLineEdit* authorEdit_ = nullptr;
-    QLineEdit* titleEdit_ = nullptr;  // captioned 主题, it gives the book's title
-    // The keywords, the 标题 field, the file-name-as-title box and the orientation are
-    // shown but no run reads them.
+    QLineEdit* titleEdit_ = nullptr;  // 标题, unless the file name is the title
+    QLineEdit* subjectEdit_ = nullptr;
     QLineEdit* keywordsEdit_ = nullptr;
-    QLineEdit* headingEdit_ = nullptr;
     QLineEdit* outputFileEdit_ = nullptr;
     QCheckBox* fileNameAsTitleCheck_ = nullptr;
     QCheckBox* englishBookCheck_ = nullptr;
@@ -200,11 +228,16 @@ class TMainWindow : public QWidget {
     QComboBox* fontBox_ = nullptr;
     QSpinBox* fontSizeEdit_ = nullptr;
     QComboBox* presetBox_ = nullptr;
-    QComboBox* chineseBox_ = nullptr;
+    // The table's rows that have no control of their own above.
+    TSettingControls* settingControls_ = nullptr;
+    QLineEdit* userPasswordEdit_ = nullptr;
+    QLineEdit* ownerPasswordEdit_ = nullptr;
+    std::vector<std::pair<TPDFCryptoOption, QCheckBox*>> permissionChecks_;
     QSpinBox* pageHeightEdit_ = nullptr;
     QSpinBox* pageWidthEdit_ = nullptr;
     QRadioButton* portraitRadio_ = nullptr;
     QRadioButton* landscapeRadio_ = nullptr;
     QSpinBox* lineSpacingEdit_ = nullptr;
     QTextBrowser* newsBrowser_ = nullptr;
+    TPreviewPane* preview_ = nullptr;
 };

@@ -1,52 +1,73 @@
 // The window's controls, with their object names, texts, places and initial values.
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
+#include <iterator>
+#include <map>
+#include <string_view>
 
 #include "ConvertSettings.h"
+#include "DocumentProtection.h"
 #include "GuiText.h"
 #include "MainWindow.h"
+#include "PreviewPane.h"
+#include "SettingControls.h"
 #include "SettingsTable.h"
 #include "resources/Artwork.h"
 
 namespace {
 
-// What the 简繁转换 box shows for each conversion.
-QString ChineseConversionCaption(TChineseConversion conversion) {
-    switch (conversion) {
-        case TChineseConversion::None:
-            return QStringLiteral("不转换");
-        case TChineseConversion::S2T:
-            return QStringLiteral("简体→繁体");
-        case TChineseConversion::T2S:
-            return QStringLiteral("繁体→简体");
-        case TChineseConversion::S2TW:
-            return QStringLiteral("简体→台湾正体");
-        case TChineseConversion::TW2S:
-            return QStringLiteral("台湾正体→简体");
-        case TChineseConversion::S2TWP:
-            return QStringLiteral("简体→台湾正体 (含用语)");
-        case TChineseConversion::TW2SP:
-            return QStringLiteral("台湾正体→简体 (含用语)");
-        case TChineseConversion::S2HK:
-            return QStringLiteral("简体→香港繁体");
-        case TChineseConversion::HK2S:
-            return QStringLiteral("香港繁体→简体");
+// The rows the settings page shows with controls of its own rather than the table's.
+constexpr std::string_view kOwnControls[] = {"OutputDir",  "English",   "FontName",    "FontSize",
+                                             "PageHeight", "PageWidth", "LineSpacing", "Title",
+                                             "Author",     "Subject",   "Keywords"};
+
+bool HasOwnControl(const TSettingRow& row) {
+    return std::find(std::begin(kOwnControls), std::end(kOwnControls), row.Name) !=
+           std::end(kOwnControls);
+}
+
+// What the permission boxes say, in the order of the permissions.
+QString PermissionCaption(TPDFCryptoOption option) {
+    switch (option) {
+        case coPrint:
+            return QCoreApplication::translate("TMainWindow", "打印");
+        case coModifyStructure:
+            return QCoreApplication::translate("TMainWindow", "修改");
+        case coCopyInformation:
+            return QCoreApplication::translate("TMainWindow", "复制");
+        case coModifyAnnotation:
+            return QCoreApplication::translate("TMainWindow", "注释");
+        case coPrintHi:
+            return QCoreApplication::translate("TMainWindow", "高质量打印");
+        case coFillAnnotation:
+            return QCoreApplication::translate("TMainWindow", "填写表单");
+        case coExtractInfo:
+            return QCoreApplication::translate("TMainWindow", "无障碍提取");
+        case coAssemble:
+            return QCoreApplication::translate("TMainWindow", "组合页面");
     }
     return QString();
 }
@@ -88,13 +109,13 @@ void TMainWindow::CreateControls() {
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    pdfButton_ = toolButton("pdfButton", QStringLiteral("到 PDF"), TGlyph::Pdf, 12);
-    mp4Button_ = toolButton("mp4Button", QStringLiteral("到 MP4"), TGlyph::Player, 80);
-    phoneButton_ = toolButton("phoneButton", QStringLiteral("到 Phone"), TGlyph::Phone, 148);
+    pdfButton_ = toolButton("pdfButton", tr("到 PDF"), TGlyph::Pdf, 12);
+    mp4Button_ = toolButton("mp4Button", tr("到 MP4"), TGlyph::Player, 80);
+    phoneButton_ = toolButton("phoneButton", tr("到 Phone"), TGlyph::Phone, 148);
     sonyReaderButton_ =
         toolButton("sonyReaderButton", QStringLiteral("Sony505"), TGlyph::Reader, 216);
-    helpButton_ = toolButton("helpButton", QStringLiteral("帮助"), TGlyph::Help, 284);
-    exitButton_ = toolButton("exitButton", QStringLiteral("退出"), TGlyph::Exit, kClientWidth - 76);
+    helpButton_ = toolButton("helpButton", tr("帮助"), TGlyph::Help, 284);
+    exitButton_ = toolButton("exitButton", tr("退出"), TGlyph::Exit, kClientWidth - 76);
     connect(exitButton_, &QToolButton::clicked, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
 
@@ -104,15 +125,15 @@ void TMainWindow::CreateControls() {
         l->setGeometry(geometry);
         return l;
     };
-    fileListLabel_ = label("fileListLabel", QStringLiteral("输入文件:"), QRect(14, 102, 120, 20));
-    outputFolderLabel_ =
-        label("outputFolderLabel", QStringLiteral("输出目录:"), QRect(14, 336, 72, 24));
-    profileLabel_ = label("profileLabel", QStringLiteral("配置文件:"), QRect(14, 368, 72, 24));
+    fileListLabel_ = label("fileListLabel", tr("输入文件:"), QRect(14, 102, 120, 20));
+    outputFolderLabel_ = label("outputFolderLabel", tr("输出目录:"), QRect(14, 336, 72, 24));
+    profileLabel_ = label("profileLabel", tr("配置文件:"), QRect(14, 368, 72, 24));
 
     fileList_ = new QTreeWidget(this);
     fileList_->setObjectName(QStringLiteral("fileList"));
     fileList_->setGeometry(12, 124, 450, 200);
-    fileList_->setColumnCount(2);
+    // The file, its folder, and how its conversion went.
+    fileList_->setColumnCount(3);
     fileList_->setHeaderHidden(true);
     fileList_->setRootIsDecorated(false);
     fileList_->setUniformRowHeights(true);
@@ -120,7 +141,7 @@ void TMainWindow::CreateControls() {
     fileList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fileList_->setColumnWidth(0, 160);
-    fileList_->setColumnWidth(1, 280);
+    fileList_->setColumnWidth(1, 180);
     fileList_->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto listAction = [this](const char* name, const QString& text,
                              void (TMainWindow::*handler)()) {
@@ -140,6 +161,9 @@ void TMainWindow::CreateControls() {
         listAction("removeSelectedAction", QStringLiteral("&Del"), &TMainWindow::RemoveSelected);
     clearListAction_ =
         listAction("clearListAction", QStringLiteral("Clear&All"), &TMainWindow::ClearList);
+    // The keyboard: Delete removes the selected files while the list has the focus.
+    removeSelectedAction_->setShortcut(QKeySequence::Delete);
+    removeSelectedAction_->setShortcutContext(Qt::WidgetShortcut);
     QAbstractItemModel* model = fileList_->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, &TMainWindow::DescribeFirstFile);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainWindow::DescribeFirstFile);
@@ -151,7 +175,7 @@ void TMainWindow::CreateControls() {
     outputFolderEdit_->setGeometry(86, 336, 250, 24);
     profileBox_ = new QComboBox(this);
     profileBox_->setObjectName(QStringLiteral("profileBox"));
-    profileBox_->setGeometry(86, 368, 250, 24);
+    profileBox_->setGeometry(86, 368, 160, 24);
     connect(profileBox_, &QComboBox::activated, this, &TMainWindow::ProfileChosen);
 
     auto button = [this](const char* name, const QString& text, QRect geometry) {
@@ -161,20 +185,36 @@ void TMainWindow::CreateControls() {
         return b;
     };
     openOutputFolderButton_ =
-        button("openOutputFolderButton", QStringLiteral("打开输出目录"), QRect(344, 335, 118, 26));
-    editProfileButton_ =
-        button("editProfileButton", QStringLiteral("编辑配置文件"), QRect(344, 367, 118, 26));
-    convertButton_ = button("convertButton", QStringLiteral("转换"), QRect(12, 402, 110, 34));
+        button("openOutputFolderButton", tr("打开输出目录"), QRect(344, 335, 118, 26));
+    editProfileButton_ = button("editProfileButton", tr("编辑配置文件"), QRect(344, 367, 118, 26));
+    convertButton_ = button("convertButton", tr("转换"), QRect(12, 402, 110, 34));
     convertButton_->setEnabled(false);
+    cancelButton_ = button("cancelButton", tr("取消"), QRect(404, 402, 58, 34));
+    cancelButton_->setEnabled(false);
+    convertButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    convertButton_->setToolTip(QStringLiteral("Ctrl+Enter"));
+    cancelButton_->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancelButton_->setToolTip(QStringLiteral("Esc"));
+    connect(cancelButton_, &QPushButton::clicked, this, &TMainWindow::CancelConversion);
+    saveProfileButton_ = button("saveProfileButton", tr("保存配置"), QRect(252, 367, 84, 26));
+    connect(saveProfileButton_, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QString name =
+            QInputDialog::getText(this, tr("保存配置"), tr("配置名称:"), QLineEdit::Normal,
+                                  profileBox_->currentText(), &ok);
+        if (!ok || name.trimmed().isEmpty()) return;
+        const QString why = SaveProfileAs(name.trimmed());
+        if (!why.isEmpty()) ShowError(why);
+    });
     connect(openOutputFolderButton_, &QPushButton::clicked, this, &TMainWindow::OpenOutputFolder);
     connect(editProfileButton_, &QPushButton::clicked, this, &TMainWindow::EditProfile);
     connect(convertButton_, &QPushButton::clicked, this, &TMainWindow::Convert);
 
-    batchCheck_ = new QCheckBox(QStringLiteral("批量（自动移除列表）"), this);
+    batchCheck_ = new QCheckBox(tr("批量（自动移除列表）"), this);
     batchCheck_->setObjectName(QStringLiteral("batchCheck"));
     batchCheck_->setGeometry(136, 409, 260, 22);
 
-    hintLabel_ = label("hintLabel", QStringLiteral("提示信息:"), QRect(14, 444, 448, 20));
+    hintLabel_ = label("hintLabel", tr("提示信息:"), QRect(14, 444, 448, 20));
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
     progressBar_->setGeometry(12, 466, 450, 18);
@@ -192,7 +232,7 @@ void TMainWindow::CreateControls() {
     settingsTabs_ = new QTabWidget(this);
     settingsTabs_->setObjectName(QStringLiteral("settingsTabs"));
     settingsTabs_->setGeometry(474, 100, 272, 462);
-    settingsTabs_->addTab(CreateSettingsPage(), QStringLiteral("PDF设置"));
+    settingsTabs_->addTab(CreateSettingsPage(), tr("PDF设置"));
     newsBrowser_ = new QTextBrowser;
     newsBrowser_->setObjectName(QStringLiteral("newsBrowser"));
     newsBrowser_->setOpenExternalLinks(true);
@@ -200,7 +240,20 @@ void TMainWindow::CreateControls() {
     auto* newsLayout = new QVBoxLayout(newsPage);
     newsLayout->setContentsMargins(2, 2, 2, 2);
     newsLayout->addWidget(newsBrowser_);
-    settingsTabs_->addTab(newsPage, QStringLiteral("最新消息"));
+    settingsTabs_->addTab(newsPage, tr("最新消息"));
+    preview_ = new TPreviewPane;
+    settingsTabs_->addTab(preview_, tr("预览"));
+    // Every field of the settings page changes the preview.
+    QWidget* settingsPage = settingsTabs_->widget(0);
+    for (auto* e : settingsPage->findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::textChanged, this, &TMainWindow::RequestPreview);
+    for (auto* b : settingsPage->findChildren<QAbstractButton*>())
+        connect(b, &QAbstractButton::toggled, this, &TMainWindow::RequestPreview);
+    for (auto* c : settingsPage->findChildren<QComboBox*>())
+        connect(c, &QComboBox::currentIndexChanged, this, &TMainWindow::RequestPreview);
+    for (auto* n : settingsPage->findChildren<QSpinBox*>())
+        connect(n, &QSpinBox::valueChanged, this, &TMainWindow::RequestPreview);
+    connect(fileList_, &QTreeWidget::itemSelectionChanged, this, &TMainWindow::RequestPreview);
     settingsTabs_->hide();
     connect(settingsTabs_, &QTabWidget::currentChanged, this, &TMainWindow::SettingsPageChanged);
 
@@ -219,17 +272,39 @@ void TMainWindow::CreateControls() {
 
 QWidget* TMainWindow::CreateSettingsPage() {
     const TConvertSettings defaults;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(6, 8, 6, 6);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(5);
-    int row = 0;
-    auto addRow = [&](const QString& caption, QWidget* field) {
-        grid->addWidget(new QLabel(caption), row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(4, 6, 4, 6);
+    column->setSpacing(6);
+    scroll->setWidget(page);
+
+    auto newForm = [](QLayout* parent, QWidget* box) {
+        auto* form = new QFormLayout(box);
+        form->setContentsMargins(6, 6, 6, 6);
+        form->setHorizontalSpacing(6);
+        form->setVerticalSpacing(4);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        // Longer captions (other languages) put their field under them.
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+        parent->addWidget(box);
+        return form;
     };
+    // One box per group, in the order a reader goes through them.
+    std::map<TSettingGroup, QFormLayout*> groups;
+    auto* files = newForm(column, new QWidget);
+    for (TSettingGroup g : {TSettingGroup::PageAndFont, TSettingGroup::Layout, TSettingGroup::Book,
+                            TSettingGroup::Script, TSettingGroup::Protection,
+                            TSettingGroup::Encoding, TSettingGroup::None}) {
+        auto* box = new QGroupBox(SettingGroupCaption(g));
+        groups[g] = newForm(column, box);
+    }
+    column->addStretch();
+
     auto edit = [](const char* name, const QString& text) {
         auto* e = new QLineEdit(text);
         e->setObjectName(QString::fromLatin1(name));
@@ -243,29 +318,14 @@ QWidget* TMainWindow::CreateSettingsPage() {
         return s;
     };
     inputFileEdit_ = edit("inputFileEdit", QString());
-    authorEdit_ = edit("authorEdit", Utf8(defaults.Author));
-    titleEdit_ = edit("titleEdit", Utf8(defaults.Title));
-    keywordsEdit_ = edit("keywordsEdit", QString());
-    headingEdit_ = edit("headingEdit", QString());
     outputFileEdit_ = edit("outputFileEdit", QString());
-    addRow(QStringLiteral("输入文件名:"), inputFileEdit_);
-    addRow(QStringLiteral("作者:"), authorEdit_);
-    addRow(QStringLiteral("主题:"), titleEdit_);
-    addRow(QStringLiteral("关键词:"), keywordsEdit_);
-    addRow(QStringLiteral("标题:"), headingEdit_);
-    addRow(QStringLiteral("输出文件名:"), outputFileEdit_);
+    files->addRow(tr("输入文件名:"), inputFileEdit_);
+    files->addRow(tr("输出文件名:"), outputFileEdit_);
 
-    fileNameAsTitleCheck_ = new QCheckBox(QStringLiteral("文件名为标题"));
-    fileNameAsTitleCheck_->setObjectName(QStringLiteral("fileNameAsTitleCheck"));
-    fileNameAsTitleCheck_->setChecked(true);
-    englishBookCheck_ = new QCheckBox(QStringLiteral("英文书"));
+    QFormLayout* pageForm = groups[TSettingGroup::PageAndFont];
+    englishBookCheck_ = new QCheckBox(tr("英文书"));
     englishBookCheck_->setObjectName(QStringLiteral("englishBookCheck"));
-    auto* checks = new QHBoxLayout;
-    checks->addWidget(fileNameAsTitleCheck_);
-    checks->addWidget(englishBookCheck_);
-    checks->addStretch();
-    grid->addLayout(checks, row++, 0, 1, 2);
-
+    pageForm->addRow(englishBookCheck_);
     fontBox_ = new QComboBox;
     fontBox_->setObjectName(QStringLiteral("fontBox"));
     // A face the profile names may exist here only under a substitute (宋体), so the box
@@ -274,41 +334,91 @@ QWidget* TMainWindow::CreateSettingsPage() {
     fontBox_->setInsertPolicy(QComboBox::NoInsert);
     fontBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fontBox_->setMinimumContentsLength(8);
-    addRow(QStringLiteral("内嵌的字体:"), fontBox_);
+    pageForm->addRow(tr("内嵌的字体:"), fontBox_);
     fontSizeEdit_ = spin("fontSizeEdit", defaults.FontSize);
-    addRow(QStringLiteral("字体大小:"), fontSizeEdit_);
+    pageForm->addRow(tr("字体大小:"), fontSizeEdit_);
     presetBox_ = new QComboBox;
     presetBox_->setObjectName(QStringLiteral("presetBox"));
     connect(presetBox_, &QComboBox::activated, this, &TMainWindow::PresetChosen);
-    addRow(QStringLiteral("纸张:"), presetBox_);
+    pageForm->addRow(tr("纸张:"), presetBox_);
     pageHeightEdit_ = spin("pageHeightEdit", defaults.PageHeight);
     pageHeightEdit_->setEnabled(false);
-    addRow(QStringLiteral("高度:"), pageHeightEdit_);
+    pageForm->addRow(tr("高度:"), pageHeightEdit_);
     pageWidthEdit_ = spin("pageWidthEdit", defaults.PageWidth);
     pageWidthEdit_->setEnabled(false);
-    addRow(QStringLiteral("宽度:"), pageWidthEdit_);
-
-    portraitRadio_ = new QRadioButton(QStringLiteral("纵向"));
+    pageForm->addRow(tr("宽度:"), pageWidthEdit_);
+    portraitRadio_ = new QRadioButton(tr("纵向"));
     portraitRadio_->setObjectName(QStringLiteral("portraitRadio"));
     portraitRadio_->setChecked(true);
-    landscapeRadio_ = new QRadioButton(QStringLiteral("横向"));
+    landscapeRadio_ = new QRadioButton(tr("横向"));
     landscapeRadio_->setObjectName(QStringLiteral("landscapeRadio"));
     auto* orientation = new QHBoxLayout;
     orientation->addWidget(portraitRadio_);
     orientation->addWidget(landscapeRadio_);
     orientation->addStretch();
-    grid->addWidget(new QLabel(QStringLiteral("方向:")), row, 0);
-    grid->addLayout(orientation, row++, 1);
+    pageForm->addRow(tr("方向:"), orientation);
     lineSpacingEdit_ = spin("lineSpacingEdit", defaults.LineSpacing);
-    addRow(QStringLiteral("行间隔:"), lineSpacingEdit_);
-    // Simplified <-> traditional: the settings table's choices, in its order.
-    chineseBox_ = new QComboBox;
-    chineseBox_->setObjectName(QStringLiteral("chineseBox"));
-    for (const TSettingChoice& c : SettingRow("Chinese").Choices)
-        chineseBox_->addItem(ChineseConversionCaption(TChineseConversion(c.Value)), c.Value);
-    SetChineseConversion(defaults.Chinese);
-    addRow(QStringLiteral("简繁转换:"), chineseBox_);
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
-    return page;
+    pageForm->addRow(tr("行间隔:"), lineSpacingEdit_);
+
+    QFormLayout* bookForm = groups[TSettingGroup::Book];
+    titleEdit_ = edit("titleEdit", Utf8(defaults.Title));
+    fileNameAsTitleCheck_ = new QCheckBox(tr("文件名为标题"));
+    fileNameAsTitleCheck_->setObjectName(QStringLiteral("fileNameAsTitleCheck"));
+    fileNameAsTitleCheck_->setChecked(true);
+    titleEdit_->setEnabled(false);
+    connect(fileNameAsTitleCheck_, &QCheckBox::toggled, titleEdit_,
+            [this](bool fromFile) { titleEdit_->setEnabled(!fromFile); });
+    authorEdit_ = edit("authorEdit", Utf8(defaults.Author));
+    subjectEdit_ = edit("subjectEdit", Utf8(defaults.Subject));
+    keywordsEdit_ = edit("keywordsEdit", Utf8(defaults.Keywords));
+    bookForm->addRow(tr("标题:"), titleEdit_);
+    bookForm->addRow(fileNameAsTitleCheck_);
+    bookForm->addRow(tr("作者:"), authorEdit_);
+    bookForm->addRow(tr("主题:"), subjectEdit_);
+    bookForm->addRow(tr("关键词:"), keywordsEdit_);
+
+    AddProtectionControls(groups[TSettingGroup::Protection]);
+
+    // Every other row of the table, in its group.
+    settingControls_ = new TSettingControls(this);
+    for (const TSettingRow& row : SettingRows()) {
+        if (HasOwnControl(row)) continue;
+        QWidget* control = settingControls_->Create(row, defaults);
+        if (!control) continue;
+        QFormLayout* form = groups[row.Group];
+        if (qobject_cast<QCheckBox*>(control))
+            form->addRow(control);
+        else
+            form->addRow(SettingCaption(row) + QLatin1Char(':'), control);
+    }
+    for (auto& [group, form] : groups)
+        if (form->rowCount() == 0) form->parentWidget()->hide();
+    return scroll;
+}
+
+// The passwords and what a reader without the owner password may do; the cipher is the
+// table's row of this group.
+void TMainWindow::AddProtectionControls(QFormLayout* form) {
+    auto password = [](const char* name) {
+        auto* e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    userPasswordEdit_ = password("userPasswordEdit");
+    ownerPasswordEdit_ = password("ownerPasswordEdit");
+    form->addRow(tr("打开密码:"), userPasswordEdit_);
+    form->addRow(tr("权限密码:"), ownerPasswordEdit_);
+    auto* grid = new QGridLayout;
+    int i = 0;
+    for (TPDFCryptoOption o : {coPrint, coPrintHi, coModifyStructure, coCopyInformation,
+                               coModifyAnnotation, coFillAnnotation, coExtractInfo, coAssemble}) {
+        auto* box = new QCheckBox(PermissionCaption(o));
+        box->setObjectName(QStringLiteral("allow-") + Utf8(std::string(PermissionName(o))));
+        box->setChecked(true);
+        grid->addWidget(box, i / 2, i % 2);
+        permissionChecks_.emplace_back(o, box);
+        ++i;
+    }
+    form->addRow(tr("允许:"), grid);
 }

@@ -1,6 +1,7 @@
-// The file list: drops, the list's actions and the fields that describe its first file.
-// Nothing here acts while a conversion runs.
+// The file list: drops (files, and the books of whole folders), the list's actions and the fields
+// that describe its first file. Nothing here acts while a conversion runs.
 #include <QAction>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "MainWindow.h"
+#include "PreviewPane.h"
 
 namespace {
 
@@ -55,13 +57,38 @@ void TMainWindow::dropEvent(QDropEvent* event) {
     AddDroppedFiles(paths);
 }
 
+namespace {
+
+// The .txt files of a dropped folder: its own in name order, then those of its subfolders
+// (not hidden ones), depth first.
+void ListFolderBooks(const QString& folder, QStringList& books) {
+    const QDir dir(folder);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
+        if (f.fileName().toLower().endsWith(QLatin1String(".txt")) && f.completeBaseName() != "")
+            books << f.absoluteFilePath();
+    for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        ListFolderBooks(sub.absoluteFilePath(), books);
+}
+
+}  // namespace
+
 void TMainWindow::AddDroppedFiles(const QStringList& paths) {
     if (running_) return;
     for (const QString& path : paths) {
         QFileInfo info(path);
+        if (info.isDir()) {
+            QStringList books;
+            ListFolderBooks(path, books);
+            for (const QString& book : books) {
+                QFileInfo b(book);
+                fileList_->addTopLevelItem(new QTreeWidgetItem(
+                    QStringList{b.fileName(), b.absolutePath() + QLatin1Char('/')}));
+            }
+            continue;
+        }
         QString name = info.fileName();
         qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || name.mid(dot).toLower() != QLatin1String(".txt") || info.isDir()) continue;
+        if (dot < 0 || name.mid(dot).toLower() != QLatin1String(".txt")) continue;
         fileList_->addTopLevelItem(
             new QTreeWidgetItem(QStringList{name, info.absolutePath() + QLatin1Char('/')}));
     }
@@ -72,19 +99,20 @@ void TMainWindow::AddDroppedFiles(const QStringList& paths) {
 void TMainWindow::DescribeFirstFile() {
     int count = fileList_->topLevelItemCount();
     if (count == 0) {
-        hintLabel_->setText(QStringLiteral("提示信息:无文件"));
+        hintLabel_->setText(tr("提示信息:无文件"));
         inputFileEdit_->clear();
         outputFileEdit_->clear();
         settingsTabs_->hide();
     } else {
         QTreeWidgetItem* first = fileList_->topLevelItem(0);
-        hintLabel_->setText(QStringLiteral("提示信息:%1个文件").arg(count));
+        hintLabel_->setText(tr("提示信息:%1个文件").arg(count));
         inputFileEdit_->setText(first->text(1) + first->text(0));
         outputFileEdit_->setText(outputFolderEdit_->text() + QLatin1Char('/') + first->text(0) +
                                  QStringLiteral(".pdf"));
         settingsTabs_->show();
     }
     UpdateBusyState();
+    RequestPreview();
 }
 
 QTreeWidgetItem* TMainWindow::SelectedItem() const {
@@ -128,6 +156,15 @@ void TMainWindow::ClearList() {
 void TMainWindow::UpdateBusyState() {
     bool idle = !running_;
     convertButton_->setEnabled(idle && fileList_->topLevelItemCount() > 0);
+    cancelButton_->setEnabled(running_);
+    saveProfileButton_->setEnabled(idle);
     for (QAction* a : {moveUpAction_, moveDownAction_, removeSelectedAction_, clearListAction_})
         a->setEnabled(idle);
+}
+
+void TMainWindow::RequestPreview() {
+    if (running_ || !preview_ || fileList_->topLevelItemCount() == 0) return;
+    QTreeWidgetItem* item = SelectedItem();
+    if (!item) item = fileList_->topLevelItem(0);
+    preview_->Request(JobFor(item->text(1) + item->text(0), QString()));
 }

@@ -1,25 +1,31 @@
 // The main window on the offscreen platform: start-up, drops, the list and its actions,
 // conversion on the worker thread, batches, profiles and the openers.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPdfDocument>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <atomic>
 #include <cstdio>
@@ -31,7 +37,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "BookPreview.h"
 #include "MainWindow.h"
+#include "PreviewPane.h"
+#include "Profiles.h"
+#include "SettingsTable.h"
 
 namespace {
 
@@ -59,6 +69,47 @@ bool DropFiles(TMainWindow& form, const QStringList& paths) {
     return drop.isAccepted();
 }
 
+// The file without what differs from one run to the next: its creation date and its
+// identifier, which comes from the time.
+QByteArray WithoutTimes(QByteArray pdf) {
+    static const QRegularExpression date(QStringLiteral("/CreationDate \\(D:[0-9]+\\)"));
+    static const QRegularExpression id(QStringLiteral("/ID ?\\[<[0-9A-Fa-f]+> ?<[0-9A-Fa-f]+>\\]"));
+    QString text = QString::fromLatin1(pdf);
+    text.replace(date, QStringLiteral("/CreationDate ()"));
+    text.replace(id, QStringLiteral("/ID []"));
+    return text.toLatin1();
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+// Sets a control found by name as a user would: a box or button checked ("true"), a list's
+// choice by its name, an edit's text, a spin box's number.
+void SetControl(QWidget* control, const QString& value) {
+    if (auto* box = qobject_cast<QAbstractButton*>(control))
+        box->setChecked(value == "true");
+    else if (auto* list = qobject_cast<QComboBox*>(control))
+        list->setCurrentIndex(list->findData(value));
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(value);
+    else if (auto* spin = qobject_cast<QSpinBox*>(control))
+        spin->setValue(value.toInt());
+    else
+        qFatal("cannot set %s", qPrintable(control->objectName()));
+}
+
+// folimer-cli with the arguments; its exit status.
+int RunCli(const QStringList& arguments) {
+    QProcess cli;
+    cli.start(FOLIMER_CLI, arguments);
+    if (!cli.waitForFinished(600000)) return -1;
+    if (cli.exitCode() != 0) qWarning("%s", cli.readAllStandardError().constData());
+    return cli.exitCode();
+}
+
 QStringList Captions(QTreeWidget* list) {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(0);
@@ -78,6 +129,7 @@ class MainWindowTest : public QObject {
 
     // A program folder with two profiles and the resource file, and three books.
     void MakeProgramFolder(bool withResourceFile) {
+        QSettings().clear();
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         program_ = Path("program/");
@@ -339,9 +391,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(Control<QTreeWidget>(form, "fileList")->topLevelItemCount(), 3);
     }
 
-    // A batch stops at a file that fails and keeps it and the files after it listed; the
-    // hint gives the failure instead of claiming the file was converted.
-    void failedFileStopsTheBatch() {
+    // A book that fails does not stop the batch: it stays listed with the reason, the
+    // others are converted and taken off the list, and the hint gives the failure instead of
+    // claiming the file was converted.
+    void failedBookStaysListedWithItsReason() {
         MakeProgramFolder(true);
         TMainWindow form(program_);
         form.AddDroppedFiles(ThreeBooks());
@@ -351,13 +404,15 @@ class MainWindowTest : public QObject {
         QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
         Control<QPushButton>(form, "convertButton")->click();
         QVERIFY(finished.wait(120000));
-        QCOMPARE(Captions(Control<QTreeWidget>(form, "fileList")), (QStringList{"b.txt", "c.txt"}));
+        auto* list = Control<QTreeWidget>(form, "fileList");
+        QCOMPARE(Captions(list), (QStringList{"b.txt"}));
+        const QString status = list->topLevelItem(0)->text(2);
+        QVERIFY2(status.startsWith("失败: ") && status.contains("b.txt"), qPrintable(status));
         QString hint = Control<QLabel>(form, "hintLabel")->text();
         const QString prefix = "提示信息:文件b.txt转换失败: ";
         QVERIFY2(hint.startsWith(prefix) && hint.size() > prefix.size(), qPrintable(hint));
-        QVERIFY(!hint.contains("转换完成"));
         QVERIFY(QFile::exists(out_ + "/A.TXT.pdf"));
-        QVERIFY(!QFile::exists(out_ + "/c.txt.pdf"));
+        QVERIFY(QFile::exists(out_ + "/c.txt.pdf"));
         QVERIFY(batch->isChecked());
         QVERIFY(!form.Running());
         QVERIFY(Control<QPushButton>(form, "convertButton")->isEnabled());
@@ -414,6 +469,307 @@ class MainWindowTest : public QObject {
         QVERIFY(convert->isEnabled());
     }
 
+    // A setting changed in the window changes the PDF as its command-line option does: the
+    // window's file is the command line's, byte for byte but for the times, and differs
+    // from the file without the option.
+    void settingReachesTheFile_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("subject") << "subjectEdit"
+                                 << "武侠" << QStringList{"--subject", "武侠"};
+        QTest::newRow("keywords") << "keywordsEdit"
+                                  << "三国 演义" << QStringList{"--keywords", "三国 演义"};
+        QTest::newRow("page numbers") << "settingPageNumbers"
+                                      << "true" << QStringList{"--page-numbers"};
+        QTest::newRow("running head") << "settingHeader"
+                                      << "chapter" << QStringList{"--header", "chapter"};
+        QTest::newRow("contents") << "settingContents"
+                                  << "true" << QStringList{"--toc"};
+        QTest::newRow("margins") << "settingMargins"
+                                 << "30" << QStringList{"--margins", "30"};
+        QTest::newRow("tidy") << "settingTidy"
+                              << "true" << QStringList{"--tidy"};
+        QTest::newRow("script") << "settingChinese"
+                                << "s2t" << QStringList{"--chinese", "s2t"};
+        QTest::newRow("no bookmarks") << "settingBookmarks"
+                                      << "false" << QStringList{"--no-bookmarks"};
+        QTest::newRow("landscape") << "landscapeRadio"
+                                   << "true" << QStringList{"--height", "300", "--width", "400"};
+        QTest::newRow("title typed") << "fileNameAsTitleCheck"
+                                     << "false" << QStringList{"--title", ""};
+    }
+
+    void settingReachesTheFile() {
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        QFETCH(QStringList, options);
+        MakeProgramFolder(true);
+        const QString book = books_ + "novel.txt";
+        WriteText(book,
+                  "第一回 宴桃园豪杰三结义\n　　话说天下大势，分久必合，合久必分。\n"
+                  "第二回 张翼德怒鞭督邮\n  且说董卓字仲颖。\n");
+        TMainWindow form(program_);
+        form.AddDroppedFiles({book});
+        SetControl(Control<QWidget>(form, control.toLatin1().constData()), value);
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        Control<QPushButton>(form, "convertButton")->click();
+        QVERIFY(finished.wait(120000));
+        const QByteArray window = WithoutTimes(ReadAll(out_ + "/novel.txt.pdf"));
+        QVERIFY(window.startsWith("%PDF-"));
+
+        // The window's page size is the default profile's preset, 400 by 300.
+        QStringList common{"--font", "宋体", "--font-size", "20", "--output-dir"};
+        if (!options.contains("--height"))
+            options << "--height"
+                    << "400"
+                    << "--width"
+                    << "300";
+        QCOMPARE(RunCli(common +
+                        QStringList{out_ + "/plain", "--height", "400", "--width", "300", book}),
+                 0);
+        QCOMPARE(RunCli(common + QStringList{out_ + "/cli"} + options + QStringList{book}), 0);
+        const QByteArray plain = WithoutTimes(ReadAll(out_ + "/plain/novel.txt.pdf"));
+        const QByteArray cli = WithoutTimes(ReadAll(out_ + "/cli/novel.txt.pdf"));
+        QVERIFY(cli != plain);
+        QVERIFY(window == cli);
+    }
+
+    // The title, subject and keywords typed are the document's, with no stand-in words.
+    void documentInformationAsTyped() {
+        MakeProgramFolder(true);
+        TMainWindow form(program_);
+        form.AddDroppedFiles({books_ + "A.TXT"});
+        Control<QCheckBox>(form, "fileNameAsTitleCheck")->setChecked(false);
+        QVERIFY(Control<QLineEdit>(form, "titleEdit")->isEnabled());
+        Control<QLineEdit>(form, "titleEdit")->setText("书名");
+        Control<QLineEdit>(form, "authorEdit")->setText("作者甲");
+        Control<QLineEdit>(form, "subjectEdit")->setText("主题乙");
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        Control<QPushButton>(form, "convertButton")->click();
+        QVERIFY(finished.wait(120000));
+        QProcess info;
+        info.start("pdfinfo", {"-enc", "UTF-8", out_ + "/A.TXT.pdf"});
+        QVERIFY(info.waitForFinished(60000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(text.contains(QRegularExpression("Title: +书名\n")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression("Author: +作者甲\n")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression("Subject: +主题乙\n")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression("Creator: +folimer\n")), qPrintable(text));
+        QVERIFY2(!text.contains("None") && !text.contains("Vellary program"), qPrintable(text));
+    }
+
+    // A saved profile holds every key of the table and reads back as the fields were; the
+    // passwords typed are not in it.
+    void savedProfileHoldsEveryKeyButNoPassword() {
+        MakeProgramFolder(true);
+        TMainWindow form(program_);
+        Control<QLineEdit>(form, "userPasswordEdit")->setText("s3cret-user");
+        Control<QLineEdit>(form, "ownerPasswordEdit")->setText("s3cret-owner");
+        SetControl(Control<QWidget>(form, "settingHeader"), "title");
+        SetControl(Control<QWidget>(form, "settingMargins"), "10,20,30,40");
+        SetControl(Control<QWidget>(form, "settingCJKRules"), "true");
+        Control<QSpinBox>(form, "fontSizeEdit")->setValue(17);
+        QCOMPARE(form.SaveProfileAs("mine"), QString());
+        const QByteArray file = ReadAll(program_ + "setting/mine.ini");
+        QVERIFY(!file.contains("s3cret"));
+        const TIniFile saved = TIniFile::Load((program_ + "setting/mine.ini").toStdString());
+        for (const TSettingRow& row : SettingRows()) {
+            if (row.Key.empty()) continue;
+            QVERIFY2(saved.ReadString(row.Section, row.Key, "\x01") != "\x01",
+                     std::string(row.Key).c_str());
+        }
+        QCOMPARE(Control<QComboBox>(form, "profileBox")->currentText(), QString("mine"));
+        const TProfileFields loaded = LoadProfile(saved);
+        QCOMPARE(QString::fromStdString(loaded.Error), QString());
+        const TConvertSettings shown = form.JobFor(QString(), QString());
+        for (std::string_view name : loaded.Read) {
+            const TSettingRow& row = SettingRow(name);
+            QCOMPARE(QString::fromStdString(SettingText(row, loaded.Settings)),
+                     QString::fromStdString(SettingText(row, shown)));
+        }
+        QCOMPARE(loaded.Settings.FontSize, 17);
+        QCOMPARE(loaded.Settings.Header, TRunningHead::Title);
+    }
+
+    // A dropped folder lists its books and those of its subfolders; other files and hidden
+    // folders are left out.
+    void droppedFolderAddsItsBooks() {
+        MakeProgramFolder(true);
+        WriteText(books_ + "sub/d.txt", "第四本书\n");
+        WriteText(books_ + ".hidden/e.txt", "第五本书\n");
+        TMainWindow form(program_);
+        QVERIFY(DropFiles(form, {books_}));
+        QCOMPARE(Captions(Control<QTreeWidget>(form, "fileList")),
+                 (QStringList{"A.TXT", "b.txt", "c.txt", "d.txt"}));
+        QCOMPARE(Control<QTreeWidget>(form, "fileList")->topLevelItem(3)->text(1), books_ + "sub/");
+    }
+
+    // Cancel stops the running books at once: the output a book had before is left as it
+    // was, no half-written or temporary file is left, and the books stay listed.
+    void cancelLeavesNoPartialFile() {
+        MakeProgramFolder(true);
+        QByteArray big;
+        for (int i = 0; i < 40000; ++i)
+            big += "第" + QByteArray::number(i) + "行，很长的一行文字。\n";
+        WriteText(books_ + "big1.txt", big);
+        WriteText(books_ + "big2.txt", big);
+        WriteText(out_ + "/big1.txt.pdf", "earlier output");
+        TMainWindow form(program_);
+        form.SetJobs(2);
+        form.AddDroppedFiles({books_ + "big1.txt", books_ + "big2.txt"});
+        Control<QCheckBox>(form, "batchCheck")->setChecked(true);
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        QSignalSpy files(&form, &TMainWindow::FileConverted);
+        connect(&form, &TMainWindow::ProgressChanged, &form, [&](int percent) {
+            if (percent > 0) Control<QPushButton>(form, "cancelButton")->click();
+        });
+        Control<QPushButton>(form, "convertButton")->click();
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(files.size(), 2);
+        for (const auto& call : files) QCOMPARE(call[1].toString(), QString("cancelled"));
+        QCOMPARE(ReadAll(out_ + "/big1.txt.pdf"), QByteArray("earlier output"));
+        QCOMPARE(QDir(out_).entryList(QDir::Files | QDir::Hidden), QStringList{"big1.txt.pdf"});
+        auto* list = Control<QTreeWidget>(form, "fileList");
+        QCOMPARE(Captions(list), (QStringList{"big1.txt", "big2.txt"}));
+        QCOMPARE(list->topLevelItem(1)->text(2), QString("已取消"));
+        QCOMPARE(Control<QLabel>(form, "hintLabel")->text(), QString("提示信息:已取消"));
+        QVERIFY(!form.Running());
+    }
+
+    // The window's batch on two cores writes the files `folimer-cli --jobs 2` writes. The
+    // books are the three of the folder, or those FOLIMER_BATCH_BOOKS names (colon-separated),
+    // and the two times are printed.
+    void batchMatchesCommandLine() {
+        MakeProgramFolder(true);
+        QStringList books = ThreeBooks();
+        const QString named = qEnvironmentVariable("FOLIMER_BATCH_BOOKS");
+        if (!named.isEmpty()) books = named.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        TMainWindow form(program_);
+        form.SetJobs(2);
+        form.AddDroppedFiles(books);
+        Control<QCheckBox>(form, "batchCheck")->setChecked(true);
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        QElapsedTimer clock;
+        clock.start();
+        Control<QPushButton>(form, "convertButton")->click();
+        QVERIFY(finished.wait(600000));
+        const qint64 windowMs = clock.elapsed();
+        QCOMPARE(Control<QTreeWidget>(form, "fileList")->topLevelItemCount(), 0);
+
+        clock.restart();
+        QCOMPARE(
+            RunCli(QStringList{"--jobs", "2", "--font", "宋体", "--font-size", "20", "--height",
+                               "400", "--width", "300", "--output-dir", out_ + "/cli"} +
+                   books),
+            0);
+        const qint64 cliMs = clock.elapsed();
+        for (const QString& book : books) {
+            const QString name = QFileInfo(book).fileName() + ".pdf";
+            const QByteArray window = WithoutTimes(ReadAll(out_ + "/" + name));
+            QVERIFY2(window.startsWith("%PDF-"), qPrintable(name));
+            QVERIFY2(window == WithoutTimes(ReadAll(out_ + "/cli/" + name)), qPrintable(name));
+        }
+        qInfo("%lld books: window %lld ms, folimer-cli --jobs 2 %lld ms",
+              static_cast<long long>(books.size()), static_cast<long long>(windowMs),
+              static_cast<long long>(cliMs));
+    }
+
+    // The preview shows the selected book's first pages with the fields' settings, follows a
+    // change, turns pages, and writes nothing into the output folder.
+    void previewFollowsTheSettings() {
+        MakeProgramFolder(true);
+        QByteArray text;
+        for (int i = 0; i < 400; ++i) text += "第" + QByteArray::number(i) + "行文字。\n";
+        WriteText(books_ + "long.txt", text);
+        TMainWindow form(program_);
+        form.Preview()->SetDelay(10);
+        QSignalSpy ready(form.Preview(), &TPreviewPane::Ready);
+        form.AddDroppedFiles({books_ + "A.TXT", books_ + "long.txt"});
+        Control<QTreeWidget>(form, "fileList")->topLevelItem(1)->setSelected(true);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Preview()->Document()->pageCount() > 1, 60000);
+        QCOMPARE(form.Preview()->Failure(), QString());
+        QCOMPARE(form.Preview()->Document()->pagePointSize(0), QSizeF(300, 400));
+        Control<QToolButton>(form, "previewNext")->click();
+        QCOMPARE(form.Preview()->CurrentPage(), 1);
+
+        ready.clear();
+        Control<QRadioButton>(form, "landscapeRadio")->setChecked(true);
+        QVERIFY(ready.wait(60000));
+        QCOMPARE(form.Preview()->Document()->pagePointSize(0), QSizeF(400, 300));
+        QVERIFY(!QDir(out_).exists() || QDir(out_).isEmpty());
+    }
+
+    // The opening a preview converts ends after a line feed of the book's encoding.
+    void bookOpeningEndsAtALine_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QByteArray>("opening");
+        QTest::newRow("gbk") << QByteArray("\xb5\xda\n\xd2\xbb\n\xb6\xfe")
+                             << int(TTextEncoding::AnsiCodePage) << 6
+                             << QByteArray("\xb5\xda\n\xd2\xbb\n");
+        QTest::newRow("short") << QByteArray("ab\ncd") << int(TTextEncoding::Utf8) << 10
+                               << QByteArray("ab\ncd");
+        QTest::newRow("no line end")
+            << QByteArray("abcdef") << int(TTextEncoding::Utf8) << 3 << QByteArray("abcdef");
+        QTest::newRow("utf-16le") << QByteArray(
+                                         "\xff\xfe"
+                                         "a\0\n\0\n\x4e"
+                                         "b\0",
+                                         10)
+                                  << int(TTextEncoding::Utf16LE) << 9
+                                  << QByteArray(
+                                         "\xff\xfe"
+                                         "a\0\n\0",
+                                         6);
+        QTest::newRow("utf-16be") << QByteArray("\xfe\xff\0a\0\n\x4e\n\0b", 10)
+                                  << int(TTextEncoding::Utf16BE) << 9
+                                  << QByteArray("\xfe\xff\0a\0\n", 6);
+    }
+
+    void bookOpeningEndsAtALine() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        QFETCH(int, max);
+        QFETCH(QByteArray, opening);
+        const std::string_view got = BookOpening(std::string_view(bytes.constData(), bytes.size()),
+                                                 TTextEncoding(encoding), size_t(max));
+        QCOMPARE(QByteArray(got.data(), qsizetype(got.size())), opening);
+    }
+
+    // The profile, the output folder and the window's place are there again next time; the
+    // keyboard converts and removes files.
+    void habitsAndKeys() {
+        MakeProgramFolder(true);
+        {
+            TMainWindow form(program_);
+            auto* profiles = Control<QComboBox>(form, "profileBox");
+            profiles->setCurrentIndex(profiles->findText("other"));
+            form.ProfileChosen();
+            Control<QLineEdit>(form, "outputFolderEdit")->setText(out_ + "/kept");
+            form.move(40, 50);
+        }
+        TMainWindow form(program_);
+        QCOMPARE(Control<QComboBox>(form, "profileBox")->currentText(), QString("other"));
+        QCOMPARE(Control<QLineEdit>(form, "outputFolderEdit")->text(), out_ + "/kept");
+        QCOMPARE(Control<QSpinBox>(form, "fontSizeEdit")->value(), 12);
+        QCOMPARE(form.pos(), QPoint(40, 50));
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.AddDroppedFiles(ThreeBooks());
+        auto* list = Control<QTreeWidget>(form, "fileList");
+        list->setFocus();
+        list->topLevelItem(0)->setSelected(true);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(Captions(list), (QStringList{"b.txt", "c.txt"}));
+        QSignalSpy finished(&form, &TMainWindow::ConvertFinished);
+        QTest::keyClick(&form, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(finished.wait(120000));
+        QVERIFY(QFile::exists(out_ + "/kept/b.txt.pdf"));
+    }
+
     void profilesAndPresets() {
         MakeProgramFolder(true);
         TMainWindow form(program_);
@@ -457,7 +813,7 @@ class MainWindowTest : public QObject {
                   "[Settings]\nOutputDir=" + out_.toUtf8() +
                       "\nChinese=s2t\n[DeviceHeightWidth]\nA=400*300\n");
         TMainWindow form(program_);
-        auto* box = Control<QComboBox>(form, "chineseBox");
+        auto* box = Control<QComboBox>(form, "settingChinese");
         QCOMPARE(box->currentText(), QString("不转换"));
         QCOMPARE(box->count(), 9);
         auto* profiles = Control<QComboBox>(form, "profileBox");
@@ -511,6 +867,11 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 // ends without the exit handlers.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // What the window remembers goes to a folder of this run, not the user's.
+    QTemporaryDir habits;
+    QCoreApplication::setOrganizationName(QStringLiteral("folimer-test"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, habits.path());
     MainWindowTest test;
     int status = QTest::qExec(&test, argc, argv);
 #ifdef FOLIMER_LEAK_CHECK
