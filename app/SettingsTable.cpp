@@ -236,6 +236,21 @@ const TSettingRow kRows[] = {
      .Field = &S::Header,
      .Choices = kRunningHeads,
      .OwnRefusal = true},
+    {.Name = "Vertical",
+     .Section = "Settings",
+     .Key = "Vertical",
+     .Option = "--vertical,!--no-vertical",
+     .Description = "Vertical lines (竖排): columns read top to bottom, the first at the right; "
+                    "punctuation in its vertical forms, Latin words turned, numbers of one or "
+                    "two digits side by side",
+     .Field = &S::Vertical},
+    {.Name = "CornerQuotes",
+     .Section = "Settings",
+     .Key = "CornerQuotes",
+     .Option = "--corner-quotes,!--no-corner-quotes",
+     .Description = "Curly quotes as corner brackets: “” become 「」 and ‘’ become 『』, as "
+                    "vertical Chinese books set them",
+     .Field = &S::CornerQuotes},
 };
 
 template <class F>
