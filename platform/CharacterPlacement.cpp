@@ -162,10 +162,16 @@ bool HasUsableVerticalMetrics(const std::string& name, uint8_t style) {
     if (!font.font || !HasTable(font.font.get(), HB_TAG('v', 'h', 'e', 'a')) ||
         !HasTable(font.font.get(), HB_TAG('v', 'm', 't', 'x')))
         return false;
-    hb_codepoint_t one = 0;
-    if (!hb_font_get_nominal_glyph(font.font.get(), U'\u4E00', &one)) return false;
-    const VerticalGlyphMetrics m = MetricsOf(font, one);
-    return m.Advance >= 900 && m.Advance <= 1100 && m.OriginY >= 500 && m.OriginY <= 1100;
+    // Ideographs of a flat shape (一) and a full one (中): a face that puts the origin at the
+    // top side bearing added to the glyph's top twice over gets the first one right only.
+    for (const char32_t c : {U'\u4E00', U'\u4E2D'}) {
+        hb_codepoint_t glyph = 0;
+        if (!hb_font_get_nominal_glyph(font.font.get(), c, &glyph)) return false;
+        const VerticalGlyphMetrics m = MetricsOf(font, glyph);
+        if (m.Advance < 900 || m.Advance > 1100 || m.OriginY < 500 || m.OriginY > 1100)
+            return false;
+    }
+    return true;
 }
 
 VerticalGlyphMetrics GlyphVerticalMetrics(const std::string& name, uint8_t style, uint16_t glyph) {

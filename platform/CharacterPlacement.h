@@ -36,8 +36,9 @@ struct VerticalGlyphMetrics {
     int OriginY = 880;
 };
 // Whether the face carries vertical metrics (vhea and vmtx) that can be trusted: those of
-// its ideograph for one (U+4E00) advance it by about an em and put its origin within the
-// em above the baseline. Some faces carry the tables with values no line could use.
+// its ideographs for one and middle (U+4E00, U+4E2D) advance them by about an em and put
+// their origins within the em above the baseline. Some faces carry the tables with values
+// no line could use (WenQuanYi's).
 bool HasUsableVerticalMetrics(const std::string& name, uint8_t style);
 VerticalGlyphMetrics GlyphVerticalMetrics(const std::string& name, uint8_t style, uint16_t glyph);
 

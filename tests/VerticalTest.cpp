@@ -134,6 +134,23 @@ TEST(VerticalForms, FromTheFacesSubstitutionsElsePresentationForms) {
     }
 }
 
+// Vertical metrics come from vhea/vmtx where they hold up, else from ascent and descent.
+// WenQuanYi carries the tables with origins twice too high (Micro Hei) or advances of 0
+// (Zen Hei).
+TEST(VerticalForms, MetricsOfTheFaceWhereTheyHoldUp) {
+    const std::pair<const char*, bool> cases[] = {
+        {"AR PL UMing CN", true},    {"AR PL UKai CN", true},        {"Noto Serif CJK TC", true},
+        {"LXGW WenKai", true},       {"WenQuanYi Micro Hei", false}, {"WenQuanYi Zen Hei", false},
+        {"Liberation Serif", false},
+    };
+    for (const auto& [face, usable] : cases) {
+        std::string name = face;
+        uint8_t style = 0;
+        if (!platform::FindSystemFont(name, style)) GTEST_SKIP() << face << " is not installed";
+        EXPECT_EQ(platform::HasUsableVerticalMetrics(face, 0), usable) << face;
+    }
+}
+
 namespace {
 
 const char16_t kBook[] =
