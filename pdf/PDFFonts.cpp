@@ -417,13 +417,18 @@ bool TPDFFont::UsableVerticalMetrics() {
     return *usableVerticalMetrics_;
 }
 
+platform::VerticalGlyphMetrics TPDFFont::GlyphVertical(uint16_t glyph) {
+    if (!ideographVertical_)
+        ideographVertical_ = platform::GlyphVerticalMetrics(
+            FaceName, Style, UnicodeData->Cmap().FindGlyph(u'\u4E00'));
+    const platform::VerticalGlyphMetrics m = platform::GlyphVerticalMetrics(FaceName, Style, glyph);
+    return m.Advance > 0 ? m : *ideographVertical_;
+}
+
 int TPDFFont::VerticalAdvance(char32_t c) {
     if (!UnicodeData || !UsableVerticalMetrics()) return 1000;
     auto [it, added] = verticalAdvances_.try_emplace(c, 1000);
-    if (added)
-        it->second =
-            platform::GlyphVerticalMetrics(FaceName, Style, UnicodeData->VerticalShownGlyph(c))
-                .Advance;
+    if (added) it->second = GlyphVertical(UnicodeData->VerticalShownGlyph(c)).Advance;
     return it->second;
 }
 
@@ -435,11 +440,10 @@ std::vector<std::string> TPDFFont::VerticalMetricsEntries() {
     if (!UsableVerticalMetrics()) return {"/DW2 [" + TPDFWriter::Integer(centred) + " -1000]"};
     // With them, the default is the face's ideograph and W2 lists the glyphs that differ.
     const platform::VerticalGlyphMetrics ideograph =
-        platform::GlyphVerticalMetrics(FaceName, Style, UnicodeData->Cmap().FindGlyph(u'\u4E00'));
+        GlyphVertical(UnicodeData->Cmap().FindGlyph(u'\u4E00'));
     std::string w2;
     for (const TTTFData::TUsedGlyph& g : UnicodeData->UsedGlyphs()) {
-        const platform::VerticalGlyphMetrics m =
-            platform::GlyphVerticalMetrics(FaceName, Style, g.Glyph);
+        const platform::VerticalGlyphMetrics m = GlyphVertical(g.Glyph);
         if (m.Advance == ideograph.Advance && m.OriginY == ideograph.OriginY) continue;
         w2 += TPDFWriter::Integer(g.Code) + " [" + TPDFWriter::Integer(-m.Advance) + " " +
               TPDFWriter::Integer(g.Width / 2) + " " + TPDFWriter::Integer(m.OriginY) + "]";

@@ -13,6 +13,7 @@
 
 #include "pdf/PDFContent.h"
 #include "pdf/PDFTypes.h"
+#include "platform/CharacterPlacement.h"
 #include "platform/Fonts.h"
 
 class TPDFDocument;
@@ -91,7 +92,12 @@ class TPDFFont {
     bool subsetTags_ = false;  // for the write under way
     // Whether the face's vertical metrics serve (asked once), and the advances asked for.
     bool UsableVerticalMetrics();
+    // A glyph's vertical metrics as the font writes them: the face's, except that a glyph
+    // the face gives no advance down the line (UMing's 狝) takes its ideograph's rather
+    // than overlap the next one.
+    platform::VerticalGlyphMetrics GlyphVertical(uint16_t glyph);
     std::optional<bool> usableVerticalMetrics_;
+    std::optional<platform::VerticalGlyphMetrics> ideographVertical_;
     std::map<char32_t, int> verticalAdvances_;
 };
 

@@ -151,6 +151,36 @@ TEST(VerticalForms, MetricsOfTheFaceWhereTheyHoldUp) {
     }
 }
 
+// UMing gives 狝 no advance down the line; it takes an em like its neighbours rather than
+// sit under the next character.
+TEST(VerticalForms, NoGlyphStandsStillInTheLine) {
+    std::string name = "AR PL UMing CN";
+    uint8_t style = 0;
+    if (!platform::FindSystemFont(name, style)) GTEST_SKIP() << name << " is not installed";
+    const fs::path dir = testutil::TempDir("vertical-still");
+    TConvertSettings s;
+    s.InputFile = (dir / "book.txt").string();
+    s.OutputFile = (dir / "book.pdf").string();
+    testutil::WriteFile(s.InputFile, platform::WideToMultiByte(936, u"秋狝于野"));
+    s.FontName = name;
+    s.Vertical = true;
+    const TConvertOutcome r = RunConversion(s);
+    ASSERT_TRUE(r.Ok) << r.Message;
+    const std::string pdf = testutil::ReadFile(s.OutputFile);
+    EXPECT_FALSE(std::regex_search(pdf, std::regex(R"(/W2 \[[^\r]*\[0 )")));
+    // mutool's boxes of the four characters follow one another down the column, an em apart.
+    const std::string boxes =
+        testutil::Run({"mutool", "draw", "-q", "-F", "stext", "-o", "-", s.OutputFile}).out;
+    std::vector<double> tops;
+    const std::regex quad(R"re(<char quad="[-0-9.]+ ([-0-9.]+))re");
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), quad);
+         it != std::sregex_iterator(); ++it)
+        tops.push_back(std::stod((*it)[1].str()));
+    ASSERT_EQ(tops.size(), 4u) << boxes;
+    for (size_t i = 1; i < tops.size(); ++i)
+        EXPECT_NEAR(tops[i] - tops[i - 1], s.FontSize, 0.5) << i;
+}
+
 namespace {
 
 const char16_t kBook[] =
