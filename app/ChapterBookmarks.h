@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,9 @@ class TChapterBookmarks {
     // starts in Text and its top on the page in the page's units. A heading is bookmarked
     // at the first line that starts within it: normally its own start, one unit later
     // where the run swallowed the character after a lone CR.
-    void LineLaidOut(TPDFPage& Page, size_t Start, double DeviceY);
+    // A vertical run gives the left edge of the column, where its bookmark sends the reader.
+    void LineLaidOut(TPDFPage& Page, size_t Start, double DeviceY,
+                     std::optional<double> ColumnX = {});
 
   private:
     std::u16string_view text_;

@@ -10,6 +10,7 @@
 #include "ChapterBookmarks.h"
 #include "ConvertDocument.h"
 #include "PageLayout.h"
+#include "VerticalColumns.h"
 #include "pdf/PDF.h"
 
 TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress) {
@@ -23,10 +24,16 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
     // margins given, a line holds what the page width less one point holds, and lines
     // begin 1 point down.
     const TPageMargins margins = RunMargins(Settings);
-    const int64_t across = Settings.Margins.Given
-                               ? int64_t{Settings.PageWidth} - margins.Left - margins.Right
-                               : int64_t{Settings.PageWidth} - 1;
     const double lineDrop = Settings.Margins.Given ? 0 : 1;
+    // Vertical lines hold what the text area's height holds, and take the page's width
+    // column by column, the first at the right.
+    const TPageBands bands = PageBandsFor(Settings);
+    const int64_t acrossPage = int64_t{Settings.PageWidth} - margins.Left - margins.Right;
+    const int64_t across = Settings.Vertical
+                               ? int64_t{Settings.PageHeight} - margins.Top - margins.Bottom -
+                                     bands.Head - bands.Foot - int64_t(lineDrop)
+                           : Settings.Margins.Given ? acrossPage
+                                                    : int64_t{Settings.PageWidth} - 1;
     const int64_t charsPerLine = across / Settings.FontSize;
     const int byteLimit = static_cast<int>(std::clamp<int64_t>(
         2 * charsPerLine, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -52,7 +59,15 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
     TBookPages pages(Settings, bookmarks, margins);
 
     const size_t count = list.Count();
-    size_t perPage = static_cast<size_t>((pages.TextBottom() - pages.TextTop()) / pitch);
+    size_t perPage =
+        Settings.Vertical
+            ? static_cast<size_t>(std::max<int64_t>(0, acrossPage - Settings.FontSize) / pitch +
+                                  (acrossPage >= Settings.FontSize ? 1 : 0))
+            : static_cast<size_t>((pages.TextBottom() - pages.TextTop()) / pitch);
+    if (Settings.Vertical && (perPage == 0 || charsPerLine == 0))
+        return FailedOutcome(Settings.InputFile,
+                             "The page leaves no room for a column of vertical text: a column "
+                             "is one character (the font size) wide and high");
     perPage = std::min(perPage, count);
 
     // The code page that the page reads code page text in, for lines with addresses.
@@ -77,8 +92,16 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
             page.SetWidth(Settings.PageWidth);
             const size_t first = count - remaining;
             for (size_t i = 0; i < perPage; ++i) {
-                const double y = pages.TextTop() +
-                                 static_cast<double>(i) * static_cast<double>(pitch) + lineDrop;
+                const double step = static_cast<double>(i) * static_cast<double>(pitch);
+                if (Settings.Vertical) {
+                    const double left = Settings.PageWidth - margins.Right - step -
+                                        static_cast<double>(Settings.FontSize);
+                    const double top = pages.TextTop() + lineDrop;
+                    bookmarks.LineLaidOut(page, list.Lines[first + i].Start, top, left);
+                    DrawColumn(page, left + Settings.FontSize / 2.0, top, list[first + i]);
+                    continue;
+                }
+                const double y = pages.TextTop() + step + lineDrop;
                 bookmarks.LineLaidOut(page, list.Lines[first + i].Start, y);
                 DrawLine(page, margins.Left, y, list[first + i], scratch, &ansi);
             }

@@ -35,6 +35,7 @@ TConvertOutcome WriteDocument(const TConvertSettings& Settings,
                                                                                  : ceFast);
         doc.SetOnePass(true);
         doc.SetSubsetTags(Settings.SubsetTags);
+        doc.SetRightToLeft(Settings.Vertical);
         if (Settings.Workers > 0) doc.SetWorkers(Settings.Workers);
         ApplyProtection(Settings.Protection, Settings.Encryption, doc);
         // Read before BeginDoc makes the file, so that a bad picture leaves nothing.
@@ -84,6 +85,7 @@ TConvertOutcome WriteDocument(const TConvertSettings& Settings,
 
 void PrepareBookText(std::u16string& Text, const TConvertSettings& Settings) {
     ConvertChineseScript(Text, Settings.Chinese);
+    if (Settings.CornerQuotes) UseCornerQuotes(Text);
     if (Settings.Unwrap != TUnwrapMode::Off) Text = UnwrapText(Text, Settings.Unwrap);
     if (Settings.Tidy) Text = TidyText(Text, TidyIndent(Settings.English));
 }

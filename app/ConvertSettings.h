@@ -81,6 +81,11 @@ struct TConvertSettings {
     // The page number centred in a band at the foot of every page but the cover.
     bool PageNumbers = false;
     TRunningHead Header = TRunningHead::None;
+    // Both runs: lines become columns read top to bottom, the first at the right of the
+    // page (VerticalColumns.h); the document reads right to left.
+    bool Vertical = false;
+    // Curly quotes become the corner brackets vertical Chinese books use (「」『』).
+    bool CornerQuotes = false;
 };
 
 // The faces a book is drawn in when no face is named: the Song face Chinese readers know,

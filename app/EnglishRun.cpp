@@ -8,6 +8,7 @@
 #include "ChapterBookmarks.h"
 #include "ConvertDocument.h"
 #include "PageLayout.h"
+#include "VerticalColumns.h"
 #include "pdf/PDF.h"
 #include "platform/Text.h"
 
@@ -74,6 +75,13 @@ class TEnglishLayout {
           progress_(progress),
           bookmarks_(s_, settings.Bookmarks, TBookPages::ChaptersKept(settings)),
           pages_(settings, bookmarks_, margins_),
+          vertical_(settings.Vertical),
+          // Vertical lines run down the text area and fill the page's width column by
+          // column; y_ then counts across the page, from the right margin.
+          lineRoom_(vertical_ ? pages_.TextBottom() - pages_.TextTop()
+                              : pageWidth_ - margins_.Left - margins_.Right),
+          textBottom_(vertical_ ? pages_.TextTop() + pageWidth_ - margins_.Left - margins_.Right
+                                : pages_.TextBottom()),
           y_(pages_.TextTop()) {}
 
     void Run(TPDFDocument& doc) {
@@ -95,10 +103,9 @@ class TEnglishLayout {
 
             double w = std::trunc(LineWidth(page));
             if (pos_ < size) w += std::trunc(CharWidth(page, MeasuredForm(s_[pos_])));
-            if (w >= pageWidth_ - margins_.Left - margins_.Right || c == kCR || c == kLF)
-                EndLine(page, c);
+            if (w >= lineRoom_ || c == kCR || c == kLF) EndLine(page, c);
 
-            if (static_cast<double>(fontSize_) + y_ + lineSpacing_ > pages_.TextBottom()) {
+            if (static_cast<double>(fontSize_) + y_ + lineSpacing_ > textBottom_) {
                 pages_.NewPage(doc);
                 y_ = pages_.TextTop();
             }
@@ -179,8 +186,15 @@ class TEnglishLayout {
         size_t cut = 0;
         while (cut < p && line_[cut] != kCR && line_[cut] != kLF) ++cut;
         for (size_t i = 0; i < cut; ++i) line_[i] = DrawnForm(line_[i]);
-        bookmarks_.LineLaidOut(page, lineStart_, y_);
-        DrawLine(page, margins_.Left, y_, std::u16string_view(line_.data(), cut), scratch_);
+        if (vertical_) {
+            const double left = pageWidth_ - margins_.Right - (y_ - pages_.TextTop()) - fontSize_;
+            bookmarks_.LineLaidOut(page, lineStart_, pages_.TextTop(), left);
+            DrawColumn(page, left + fontSize_ / 2.0, pages_.TextTop(),
+                       std::u16string_view(line_.data(), cut));
+        } else {
+            bookmarks_.LineLaidOut(page, lineStart_, y_);
+            DrawLine(page, margins_.Left, y_, std::u16string_view(line_.data(), cut), scratch_);
+        }
 
         y_ += static_cast<double>(lineSpacing_) + fontSize_;
         line_.clear();
@@ -216,6 +230,9 @@ class TEnglishLayout {
     TProgress* progress_;
     TChapterBookmarks bookmarks_;  // over s_, which stays as it is from here on
     TBookPages pages_;
+    const bool vertical_;
+    const double lineRoom_;    // how long a line may be
+    const double textBottom_;  // where the lines, counted by y_, must end
 
     size_t pos_ = 0;
     size_t break_ = 0;      // just after the last space, "-" or "." of the line

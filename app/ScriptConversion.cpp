@@ -143,3 +143,26 @@ void ConvertChineseScript(std::u16string& Text, TChineseConversion Conversion) {
     }
     Text = std::move(out);
 }
+
+void UseCornerQuotes(std::u16string& Text) {
+    for (size_t i = 0; i < Text.size(); ++i) {
+        switch (Text[i]) {
+            case u'\u201C':
+                Text[i] = u'\u300C';
+                break;
+            case u'\u201D':
+                Text[i] = u'\u300D';
+                break;
+            case u'\u2018':
+                Text[i] = u'\u300E';
+                break;
+            case u'\u2019':
+                if (i == 0 || i + 1 == Text.size() || !platform::IsAsciiAlnum(Text[i - 1]) ||
+                    !platform::IsAsciiAlnum(Text[i + 1]))
+                    Text[i] = u'\u300F';
+                break;
+            default:
+                break;
+        }
+    }
+}

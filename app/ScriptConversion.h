@@ -33,3 +33,7 @@ void ConvertChineseScript(std::string& Utf8, TChineseConversion Conversion);
 // Throws EScriptConversionError now if the conversion's configuration cannot be loaded, so
 // that a batch is refused before any file is written.
 void CheckChineseConversion(TChineseConversion Conversion);
+
+// Curly quotes as vertical Chinese books set them: “ ” become 「 」 and ‘ ’ become 『 』. A
+// ’ between two letters or digits is an apostrophe (don’t) and stays.
+void UseCornerQuotes(std::u16string& Text);

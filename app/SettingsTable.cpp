@@ -318,6 +318,25 @@ const TSettingRow kRows[] = {
                     "larger)",
      .Field = &S::Compression,
      .Choices = kCompressions},
+    {.Name = "Vertical",
+     .Label = "竖排",
+     .Group = TSettingGroup::Layout,
+     .Section = "Settings",
+     .Key = "Vertical",
+     .Option = "--vertical,!--no-vertical",
+     .Description = "Vertical lines (竖排): columns read top to bottom, the first at the right; "
+                    "punctuation in its vertical forms, Latin words turned, numbers of one or "
+                    "two digits side by side",
+     .Field = &S::Vertical},
+    {.Name = "CornerQuotes",
+     .Label = "直角引号「」",
+     .Group = TSettingGroup::Layout,
+     .Section = "Settings",
+     .Key = "CornerQuotes",
+     .Option = "--corner-quotes,!--no-corner-quotes",
+     .Description = "Curly quotes as corner brackets: “” become 「」 and ‘’ become 『』, as "
+                    "vertical Chinese books set them",
+     .Field = &S::CornerQuotes},
 };
 
 template <class F>

@@ -41,6 +41,14 @@ std::unique_ptr<TPDFGoToPageAction> TPDFGoToPageAction::AtDeviceY(TPDFPage& page
     return action;
 }
 
+std::unique_ptr<TPDFGoToPageAction> TPDFGoToPageAction::AtDevicePoint(TPDFPage& page,
+                                                                      double deviceX,
+                                                                      double deviceY) {
+    std::unique_ptr<TPDFGoToPageAction> action = AtDeviceY(page, deviceY);
+    action->Left = page.ToPdfX(deviceX);
+    return action;
+}
+
 std::string TPDFGoToPageAction::DestinationArray() const {
     TPDFPages& pages = Document->Pages();
     if (PageIndex < 0 || PageIndex >= pages.Count())

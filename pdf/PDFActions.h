@@ -70,6 +70,10 @@ class TPDFGoToPageAction : public TPDFAction {
     // position and the zoom stay as the reader has them. Refused for a page that is not
     // in the document's page list.
     static std::unique_ptr<TPDFGoToPageAction> AtDeviceY(TPDFPage& page, double deviceY);
+    // The point (device x, device y) of the page goes to the window's upper-left corner: a
+    // column of a vertical page at the window's left edge, its top at the top.
+    static std::unique_ptr<TPDFGoToPageAction> AtDevicePoint(TPDFPage& page, double deviceX,
+                                                             double deviceY);
 
     void Save(TPDFWriter& w) override;
     // The destination array, e.g. "[5 0 R /XYZ null 700 null]".

@@ -428,13 +428,14 @@ void TPDFDocument::WriteCatalog(int& namesObjectNumber) {
     static const char* const kLayouts[] = {"/SinglePage", "/OneColumn", "/TwoColumnLeft",
                                            "/TwoColumnRight"};
     w.Line(std::string("/PageLayout ") + kLayouts[pageLayout_]);
-    if (viewerPreferences_ != 0) {
+    if (viewerPreferences_ != 0 || rightToLeft_) {
         static const char* const kPreferences[] = {"/HideToolbar", "/HideMenubar", "/HideWindowUI",
                                                    "/FitWindow", "/CenterWindow"};
         w.Line("/ViewerPreferences <<");
         for (int i = vpHideToolBar; i <= vpCenterWindow; ++i)
             if (viewerPreferences_ & SetOf(static_cast<TViewerPreference>(i)))
                 w.Line(std::string(kPreferences[i]) + " " + TPDFWriter::Bool(true));
+        if (rightToLeft_) w.Line("/Direction /R2L");
         w.Line(">>");
     }
     static const char* const kModes[] = {"/UseNone", "/UseOutlines", "/UseThumbs", "/FullScreen"};

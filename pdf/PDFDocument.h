@@ -118,6 +118,10 @@ class TPDFDocument {
     void SetResolution(int v) { resolution_ = v; }
     TViewerPreferences ViewerPreferences() const { return viewerPreferences_; }
     void SetViewerPreferences(TViewerPreferences v) { viewerPreferences_ = v; }
+    // The book reads from right to left (vertical lines, the first at the right): viewers
+    // are told so (/Direction /R2L), and lay facing pages out that way.
+    bool RightToLeft() const { return rightToLeft_; }
+    void SetRightToLeft(bool v) { rightToLeft_ = v; }
     bool AutoCreateURL() const { return autoCreateURL_; }
     void SetAutoCreateURL(bool v) { autoCreateURL_ = v; }
     bool OnePass() const { return onePass_; }
@@ -247,6 +251,7 @@ class TPDFDocument {
     int jpegQuality_ = 80;
     int resolution_ = 72;
     TViewerPreferences viewerPreferences_ = 0;
+    bool rightToLeft_ = false;
     bool autoCreateURL_ = true;
     bool onePass_ = false;
     TPDFVersion version_ = v13;

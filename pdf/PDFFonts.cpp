@@ -12,6 +12,7 @@
 #include "pdf/fonts/pdfMisc.h"
 #include "pdf/fonts/pdfttf.h"
 #include "pdf/fonts/pdfttfcodes.h"
+#include "platform/CharacterPlacement.h"
 #include "platform/Text.h"
 
 TPDFFont::TPDFFont() = default;
@@ -124,7 +125,7 @@ TPDFFont* TPDFFonts::Resolve(const std::string& Name, const std::string& U, TFon
         const std::string standIn = platform::StandInFace(S);
         if (standIn.empty())
             throw TPDFException("No TrueType font is available for \"" + Name + "\"");
-        return GetFont(standIn, S, 1);
+        return GetFont(standIn, S, Unicode);
     }
     // The system may have re-spelled the name (a substitute or another spelling of the
     // family): a font made for it under that spelling serves this request too.
@@ -160,7 +161,7 @@ TPDFFont* TPDFFonts::FallbackFor(TPDFFont* font, char32_t c, TFontStyles style) 
             platform::FindFaceForChar(c, style & (fsBold | fsItalic), font->FaceName);
         if (!face.empty()) {
             try {
-                found = GetFont(face, style, 1);
+                found = GetFont(face, style, font->Unicode);
             } catch (const std::runtime_error&) {
                 // A face that cannot be read (its metrics, or tables the font readers
                 // reject) leaves the stand-in glyph; anything else is a fault of ours.
@@ -175,7 +176,7 @@ TPDFFont* TPDFFonts::FallbackFor(TPDFFont* font, char32_t c, TFontStyles style) 
     if (!found && font->Cff && TTTFData::NeedsStandIn(c)) {
         const std::string standIn = platform::StandInFace(style & (fsBold | fsItalic));
         try {
-            if (!standIn.empty()) found = GetFont(standIn, style, 1);
+            if (!standIn.empty()) found = GetFont(standIn, style, font->Unicode);
         } catch (const std::runtime_error&) {
             found = nullptr;
         }
@@ -373,14 +374,17 @@ void TPDFFont::WriteUnicode(TPDFWriter& w) {
         Cff ? WriteDescriptor(w, program, name, "/FontFile3") : WriteDescriptor(w, program, name);
     std::string cmap;
     UnicodeData->WriteToUnicode(ResourceName, cmap);
+    const std::string encoding = Vertical() ? "Identity-V" : "Identity-H";
     // Over a CIDFontType0 the Type0 font is named for the CIDFont and its CMap together.
-    WriteType0(w, name, Cff ? name + "-Identity-H" : name, Cff ? "/CIDFontType0" : "/CIDFontType2",
-               descriptor, widths, cmap, "/Identity-H");
+    WriteType0(w, name, Cff ? name + "-" + encoding : name, Cff ? "/CIDFontType0" : "/CIDFontType2",
+               descriptor, widths, cmap, "/" + encoding,
+               Vertical() ? VerticalMetricsEntries() : std::vector<std::string>{});
 }
 
 void TPDFFont::WriteType0(TPDFWriter& w, const std::string& baseFont, const std::string& type0Name,
                           const char* cidSubtype, int descriptor, const std::string& widths,
-                          const std::string& toUnicode, const std::string& encoding) {
+                          const std::string& toUnicode, const std::string& encoding,
+                          const std::vector<std::string>& verticalMetrics) {
     int cid = -1;
     w.BeginObject(cid);
     w.Line("/Type /Font");
@@ -389,6 +393,7 @@ void TPDFFont::WriteType0(TPDFWriter& w, const std::string& baseFont, const std:
     w.Line(std::string("/CIDSystemInfo ") + kIdentitySystemInfo);
     w.Line("/DW 1000");
     w.Line("/W" + widths);
+    for (const std::string& line : verticalMetrics) w.Line(line);
     w.Line("/FontDescriptor " + TPDFWriter::Ref(descriptor));
     w.EndObject();
 
@@ -404,4 +409,47 @@ void TPDFFont::WriteType0(TPDFWriter& w, const std::string& baseFont, const std:
     w.Line("/DescendantFonts [" + TPDFWriter::Ref(cid) + "]");
     w.Line("/ToUnicode " + TPDFWriter::Ref(cmap));
     w.EndObject();
+}
+
+bool TPDFFont::UsableVerticalMetrics() {
+    if (!usableVerticalMetrics_)
+        usableVerticalMetrics_ = platform::HasUsableVerticalMetrics(FaceName, Style);
+    return *usableVerticalMetrics_;
+}
+
+platform::VerticalGlyphMetrics TPDFFont::GlyphVertical(uint16_t glyph) {
+    if (!ideographVertical_)
+        ideographVertical_ = platform::GlyphVerticalMetrics(
+            FaceName, Style, UnicodeData->Cmap().FindGlyph(u'\u4E00'));
+    const platform::VerticalGlyphMetrics m = platform::GlyphVerticalMetrics(FaceName, Style, glyph);
+    return m.Advance > 0 ? m : *ideographVertical_;
+}
+
+int TPDFFont::VerticalAdvance(char32_t c) {
+    if (!UnicodeData || !UsableVerticalMetrics()) return 1000;
+    auto [it, added] = verticalAdvances_.try_emplace(c, 1000);
+    if (added) it->second = GlyphVertical(UnicodeData->VerticalShownGlyph(c)).Advance;
+    return it->second;
+}
+
+std::vector<std::string> TPDFFont::VerticalMetricsEntries() {
+    // Without vertical metrics of its own every glyph takes an em down the line, its
+    // origin placed so that the face's typographic ascent and descent lie evenly in the em.
+    const platform::OutlineMetrics& om = OutlineMetrics;
+    const int32_t centred = om.Ascent + (1000 - (om.Ascent - om.Descent)) / 2;
+    if (!UsableVerticalMetrics()) return {"/DW2 [" + TPDFWriter::Integer(centred) + " -1000]"};
+    // With them, the default is the face's ideograph and W2 lists the glyphs that differ.
+    const platform::VerticalGlyphMetrics ideograph =
+        GlyphVertical(UnicodeData->Cmap().FindGlyph(u'\u4E00'));
+    std::string w2;
+    for (const TTTFData::TUsedGlyph& g : UnicodeData->UsedGlyphs()) {
+        const platform::VerticalGlyphMetrics m = GlyphVertical(g.Glyph);
+        if (m.Advance == ideograph.Advance && m.OriginY == ideograph.OriginY) continue;
+        w2 += TPDFWriter::Integer(g.Code) + " [" + TPDFWriter::Integer(-m.Advance) + " " +
+              TPDFWriter::Integer(g.Width / 2) + " " + TPDFWriter::Integer(m.OriginY) + "]";
+    }
+    std::vector<std::string> entries{"/DW2 [" + TPDFWriter::Integer(ideograph.OriginY) + " " +
+                                     TPDFWriter::Integer(-ideograph.Advance) + "]"};
+    if (!w2.empty()) entries.push_back("/W2 [" + w2 + "]");
+    return entries;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -12,6 +13,7 @@
 
 #include "pdf/PDFContent.h"
 #include "pdf/PDFTypes.h"
+#include "platform/CharacterPlacement.h"
 #include "platform/Fonts.h"
 
 class TPDFDocument;
@@ -25,8 +27,12 @@ class TPDFFont {
 
     int32_t ObjectNumber = -1;
     std::string FaceName;
-    uint8_t Style = 0;    // bold 1, italic 2
-    uint8_t Unicode = 0;  // 0 single-byte, 1 Unicode (Type0)
+    uint8_t Style = 0;  // bold 1, italic 2
+    // 0 single-byte, 1 Unicode (Type0), 2 Unicode for vertical lines (Type0 through
+    // Identity-V, with the face's vertical metrics).
+    uint8_t Unicode = 0;
+    bool Vertical() const { return Unicode == kVerticalUnicode; }
+    static constexpr uint8_t kVerticalUnicode = 2;
     bool Standard = false;
     std::string ResourceName;
     uint8_t StandardIndex = 0;
@@ -59,6 +65,10 @@ class TPDFFont {
     // before the names of a subset face (a CFF face always has it).
     void WriteFontObjects(TPDFWriter& w, bool subsetTags = false);
 
+    // A vertical font: how far c moves the pen down the line, in 1/1000 em: what the
+    // face's vertical metrics give its glyph there, else one em.
+    int VerticalAdvance(char32_t c);
+
     // The PDF name of a TrueType face: spaces as #20, then #20Bold / #20Italic.
     std::string PdfName() const;
 
@@ -70,13 +80,25 @@ class TPDFFont {
     // The CIDFont, ToUnicode CMap and Type0 font over a written descriptor.
     void WriteType0(TPDFWriter& w, const std::string& baseFont, const std::string& type0Name,
                     const char* cidSubtype, int descriptor, const std::string& widths,
-                    const std::string& toUnicode, const std::string& encoding);
+                    const std::string& toUnicode, const std::string& encoding,
+                    const std::vector<std::string>& verticalMetrics = {});
+    // The /DW2 and /W2 entries of a vertical font's CIDFont.
+    std::vector<std::string> VerticalMetricsEntries();
 
     void WriteStandard(TPDFWriter& w);
     void WriteTrueType(TPDFWriter& w);
     void WriteUnicode(TPDFWriter& w);
 
     bool subsetTags_ = false;  // for the write under way
+    // Whether the face's vertical metrics serve (asked once), and the advances asked for.
+    bool UsableVerticalMetrics();
+    // A glyph's vertical metrics as the font writes them: the face's, except that a glyph
+    // the face gives no advance down the line (UMing's 狝) takes its ideograph's rather
+    // than overlap the next one.
+    platform::VerticalGlyphMetrics GlyphVertical(uint16_t glyph);
+    std::optional<bool> usableVerticalMetrics_;
+    std::optional<platform::VerticalGlyphMetrics> ideographVertical_;
+    std::map<char32_t, int> verticalAdvances_;
 };
 
 // The subset tag of a subset face: six capital letters from the MD5 digest of what the

@@ -164,12 +164,13 @@ TPDFOutlineItem* TPDFOutlines::AddSibling(TPDFOutlineItem* sibling, std::string_
     return item;
 }
 
-TPDFOutlineItem* TPDFOutlines::AttachHeading(TPDFOutlineItem* item, TPDFPage& page,
-                                             double deviceY) {
+TPDFOutlineItem* TPDFOutlines::AttachHeading(TPDFOutlineItem* item, TPDFPage& page, double deviceY,
+                                             std::optional<double> deviceX) {
     try {
         if (page.Document != Document)
             throw TPDFException("Heading bookmark: the page is not a page of this document");
-        item->SetAction(TPDFGoToPageAction::AtDeviceY(page, deviceY));
+        item->SetAction(deviceX ? TPDFGoToPageAction::AtDevicePoint(page, *deviceX, deviceY)
+                                : TPDFGoToPageAction::AtDeviceY(page, deviceY));
     } catch (...) {
         item->Delete();  // no bookmark that leads nowhere
         throw;
@@ -190,6 +191,13 @@ TPDFOutlineItem* TPDFOutlines::AddHeading(TPDFPage& page, double deviceY, std::u
     TPDFOutlineItem* item = Append(parent);
     item->SetTitle(title);
     return AttachHeading(item, page, deviceY);
+}
+
+TPDFOutlineItem* TPDFOutlines::AddColumnHeading(TPDFPage& page, double deviceX, double deviceY,
+                                                std::u16string_view title) {
+    TPDFOutlineItem* item = Append(nullptr);
+    item->SetTitle(title);
+    return AttachHeading(item, page, deviceY, deviceX);
 }
 
 void TPDFOutlines::Save(TPDFWriter& w) {

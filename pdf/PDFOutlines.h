@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,10 @@ class TPDFOutlines {
                                 uint8_t charset, TPDFOutlineItem* parent = nullptr);
     TPDFOutlineItem* AddHeading(TPDFPage& page, double deviceY, std::u16string_view title,
                                 TPDFOutlineItem* parent = nullptr);
+    // The same for a heading in a vertical column whose left edge is at device x: the
+    // reader is sent to that column's left edge and the top of the text.
+    TPDFOutlineItem* AddColumnHeading(TPDFPage& page, double deviceX, double deviceY,
+                                      std::u16string_view title);
 
     void Clear();
     // All items, every level.
@@ -122,7 +127,8 @@ class TPDFOutlines {
     friend class TPDFOutlineItem;
 
     TPDFOutlineItem* Append(TPDFOutlineItem* parent);
-    TPDFOutlineItem* AttachHeading(TPDFOutlineItem* item, TPDFPage& page, double deviceY);
+    TPDFOutlineItem* AttachHeading(TPDFOutlineItem* item, TPDFPage& page, double deviceY,
+                                   std::optional<double> deviceX = {});
     void Remove(TPDFOutlineItem* item);
 
     std::vector<std::unique_ptr<TPDFOutlineItem>> items_;

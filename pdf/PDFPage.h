@@ -135,6 +135,24 @@ class TPDFPage {
     TShapedText ShapeWideText(const char16_t* text, int count);
     // ---- end of text with given advances
 
+    // ---- Vertical lines (PDFPageVertical.cpp), in device units: x is the centre line of
+    // the column, y the top of the text there. Each returns how far down the column its
+    // text reaches.
+    // The text upright down the column in the vertical variant of the active font (written
+    // through Identity-V), punctuation in the face's vertical forms; each character copies
+    // out as itself.
+    double VerticalTextOut(double x, double y, const char16_t* text, int count);
+    // Whether the active face has a vertical form of its own for c, or the glyph of c's
+    // vertical presentation form.
+    bool HasVerticalForm(char32_t c);
+    // The text turned 90 degrees clockwise, running down the column, the face's em box
+    // centred on the centre line.
+    double TurnedTextOut(double x, double y, const char16_t* text, int count);
+    // The text across, side by side in one em cell of the column at y (a number of one or
+    // two digits in a vertical line); reaches one em down.
+    double CellTextOut(double x, double y, const char16_t* text, int count);
+    // ---- end of vertical lines
+
     // A link with a URI action over rect (device units), without a visible border.
     // Refused on a form page and, before anything is made, for an empty URL.
     TPDFActionAnnotation* CreateURLLink(const TPDFRect& rect, const std::string& url);
@@ -267,6 +285,11 @@ class TPDFPage {
     void ShowRun(const std::string& run);
     std::u16string ToWide(std::string_view text) const;
     void DrawTextDecoration(double width);
+
+    // The vertical variant of the active font, and the height of the em box's middle above
+    // the baseline in the active face, in points.
+    TPDFFont* VerticalFont();
+    double EmMiddle();
 
     // Text with given advances, in text space (fractions of the font size).
     struct TAdvanceRun;

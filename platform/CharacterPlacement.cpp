@@ -2,6 +2,8 @@
 
 #include <hb.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -114,6 +116,68 @@ std::vector<PlacedGlyph> PlaceCharacters(const std::string& name, uint8_t style,
         out[i].Advance = (next - origin[i]) * scale;
     }
     return out;
+}
+
+uint16_t VerticalAlternate(const std::string& name, uint8_t style, char32_t c) {
+    const CachedFont font = FontFor(name, style);
+    if (!font.font) return 0;
+    hb_codepoint_t nominal = 0;
+    if (!hb_font_get_nominal_glyph(font.font.get(), c, &nominal)) return 0;
+    std::unique_ptr<hb_buffer_t, BufferDeleter> buffer(hb_buffer_create());
+    hb_buffer_add_codepoints(buffer.get(), reinterpret_cast<const hb_codepoint_t*>(&c), 1, 0, 1);
+    hb_buffer_set_direction(buffer.get(), HB_DIRECTION_TTB);
+    hb_buffer_set_script(buffer.get(), HB_SCRIPT_HAN);
+    hb_buffer_set_language(buffer.get(), hb_language_from_string("zh", -1));
+    hb_shape(font.font.get(), buffer.get(), nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    if (count != 1 || info[0].codepoint == nominal || info[0].codepoint == 0 ||
+        info[0].codepoint > 0xFFFF)
+        return 0;
+    return static_cast<uint16_t>(info[0].codepoint);
+}
+
+namespace {
+
+bool HasTable(hb_font_t* font, hb_tag_t tag) {
+    hb_blob_t* blob = hb_face_reference_table(hb_font_get_face(font), tag);
+    const bool has = hb_blob_get_length(blob) > 0;
+    hb_blob_destroy(blob);
+    return has;
+}
+
+VerticalGlyphMetrics MetricsOf(const CachedFont& font, hb_codepoint_t glyph) {
+    const double scale = 1000.0 / font.upem;
+    hb_position_t x = 0, y = 0;
+    hb_font_get_glyph_v_origin(font.font.get(), glyph, &x, &y);
+    const hb_position_t advance = hb_font_get_glyph_v_advance(font.font.get(), glyph);
+    return {static_cast<int>(std::lround(std::abs(advance) * scale)),
+            static_cast<int>(std::lround(y * scale))};
+}
+
+}  // namespace
+
+bool HasUsableVerticalMetrics(const std::string& name, uint8_t style) {
+    const CachedFont font = FontFor(name, style);
+    if (!font.font || !HasTable(font.font.get(), HB_TAG('v', 'h', 'e', 'a')) ||
+        !HasTable(font.font.get(), HB_TAG('v', 'm', 't', 'x')))
+        return false;
+    // Ideographs of a flat shape (一) and a full one (中): a face that puts the origin at the
+    // top side bearing added to the glyph's top twice over gets the first one right only.
+    for (const char32_t c : {U'\u4E00', U'\u4E2D'}) {
+        hb_codepoint_t glyph = 0;
+        if (!hb_font_get_nominal_glyph(font.font.get(), c, &glyph)) return false;
+        const VerticalGlyphMetrics m = MetricsOf(font, glyph);
+        if (m.Advance < 900 || m.Advance > 1100 || m.OriginY < 500 || m.OriginY > 1100)
+            return false;
+    }
+    return true;
+}
+
+VerticalGlyphMetrics GlyphVerticalMetrics(const std::string& name, uint8_t style, uint16_t glyph) {
+    const CachedFont font = FontFor(name, style);
+    if (!font.font) return {};
+    return MetricsOf(font, glyph);
 }
 
 }  // namespace platform

@@ -62,6 +62,26 @@ TEST_F(CliProfile, FillsTheSettingsOfTheProfile) {
     EXPECT_EQ(FirstWordX(pdf), "4.000000");
 }
 
+// The vertical profile, named in Chinese: columns from the right in a traditional face, the
+// text converted to traditional characters with corner quotes.
+TEST_F(CliProfile, VerticalTraditionalProfile) {
+    testutil::WriteFile(book_, "话说天下大势，“分久必合”。\n");
+    TIniFile profile = OpenProfile(fs::path(FOLIMER_SOURCE_DIR) / "setting", "竖排繁体");
+    TProfileFields f = LoadProfile(profile);
+    ASSERT_EQ(f.Error, "");
+    EXPECT_TRUE(f.Settings.Vertical);
+    EXPECT_TRUE(f.Settings.CornerQuotes);
+    EXPECT_EQ(f.Settings.Chinese, TChineseConversion::S2T);
+    auto r = Cli({"--profile", "竖排繁体", "--encoding", "utf-8"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const fs::path pdf = dir_ / f.Settings.OutputDir / "book.txt.pdf";
+    EXPECT_EQ(testutil::QpdfProblems(pdf), "");
+    EXPECT_EQ(testutil::NoSpace(testutil::PdfToText(pdf)),
+              "話說天下大勢，「分久必合」。1");  // and the page number
+    const std::string fonts = testutil::Run({"pdffonts", pdf.string()}).out;
+    EXPECT_NE(fonts.find("Noto Serif CJK TC-Identity-V"), std::string::npos) << fonts;
+}
+
 TEST_F(CliProfile, OptionsOverrideTheProfile) {
     auto r = Cli({"--profile", "EnglishBook", "--output-dir", "out", "--width", "300"});
     ASSERT_EQ(r.status, 0) << r.output;

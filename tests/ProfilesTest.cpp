@@ -54,11 +54,12 @@ TEST(ProfileLoad, FillsEveryFieldInFileOrder) {
     EXPECT_EQ(f.Settings.PageWidth, 768);
     EXPECT_EQ(f.Settings.FontName, "黑体");
     EXPECT_EQ(f.Settings.FontSize, 24);
-    EXPECT_EQ(f.Read,
-              (std::vector<std::string_view>{
-                  "OutputDir", "English", "PageHeight", "PageWidth", "FontName", "FontSize",
-                  "CJKRules", "Cover", "Bookmarks", "SubsetTags", "Unwrap", "Tidy", "Margins",
-                  "Encryption", "Chinese", "Contents", "PageNumbers", "Header", "Compression"}));
+    EXPECT_EQ(f.Read, (std::vector<std::string_view>{
+                          "OutputDir",   "English",     "PageHeight", "PageWidth",   "FontName",
+                          "FontSize",    "CJKRules",    "Cover",      "Bookmarks",   "SubsetTags",
+                          "Unwrap",      "Tidy",        "Margins",    "Encryption",  "Chinese",
+                          "Contents",    "PageNumbers", "Header",     "Compression", "Vertical",
+                          "CornerQuotes"}));
     EXPECT_EQ(f.Help, "第一行\r\n使用说明2\r\n第三行\r\n使用说明4\r\n使用说明5\r\n");
 }
 

@@ -8,9 +8,11 @@
 #include "pdf/fonts/pdfcff.h"
 #include "pdf/fonts/pdfsfnt.h"
 #include "platform/BinaryReader.h"
+#include "platform/CharacterPlacement.h"
 #include "platform/Fonts.h"
 #include "platform/Sfnt.h"
 #include "platform/Text.h"
+#include "platform/VerticalOrientation.h"
 
 namespace {
 
@@ -311,6 +313,47 @@ uint16_t TTTFData::UseCodePoint(char32_t C) {
     TSupplementaryEntry& e = Supplementary_[C];
     e.Used = true;
     return CodeOf(e.Glyph);
+}
+
+uint16_t TTTFData::VerticalGlyph(char32_t C) const {
+    if (auto it = VerticalGlyphs_.find(C); it != VerticalGlyphs_.end()) return it->second;
+    uint16_t g = FontName.empty() ? 0 : platform::VerticalAlternate(FontName, FontStyle, C);
+    if (g >= NumGlyphs()) g = 0;
+    if (g == 0) {
+        const char32_t form = platform::VerticalPresentationForm(C);
+        if (form != 0 && HasChar(uint16_t(form))) g = CodeMap_[Lookup(uint16_t(form))].Glyph;
+    }
+    return VerticalGlyphs_[C] = g;
+}
+
+uint16_t TTTFData::UseVerticalCodePoint(char32_t C) {
+    const uint16_t g = VerticalGlyph(C);
+    if (g == 0) return UseCodePoint(C);
+    auto [it, added] = IndexedGlyphs_.try_emplace(g);
+    if (added) it->second = {g, WidthOf(g), C};
+    return CodeOf(g);
+}
+
+uint16_t TTTFData::VerticalShownGlyph(char32_t C) const {
+    if (const uint16_t g = VerticalGlyph(C)) return g;
+    if (C <= 0xFFFF) return CodeMap_[Lookup(uint16_t(C))].Glyph;
+    const TSupplementaryEntry* e = SupplementaryEntry(C);
+    return e ? e->Glyph : 0;
+}
+
+std::vector<TTTFData::TUsedGlyph> TTTFData::UsedGlyphs() const {
+    std::map<uint16_t, TUsedGlyph> byCode;
+    auto add = [&](uint16_t glyph, uint16_t width) {
+        byCode.emplace(CodeOf(glyph), TUsedGlyph{CodeOf(glyph), glyph, width});
+    };
+    for (const TCodeMapEntry& e : CodeMap_)
+        if (e.Used) add(e.Glyph, e.Width);
+    for (const auto& [c, e] : Supplementary_)
+        if (e.Used) add(e.Glyph, e.Width);
+    for (const auto& [g, e] : IndexedGlyphs_) add(g, e.Width);
+    std::vector<TUsedGlyph> used;
+    for (const auto& [code, glyph] : byCode) used.push_back(glyph);
+    return used;
 }
 
 void TTTFData::WriteCffSubset(std::string& Stream) const {

@@ -81,6 +81,24 @@ class TTTFData {
     int CodePointWidth(char32_t C) const;
     uint16_t UseCodePoint(char32_t C);
 
+    // Vertical lines (a font shown through Identity-V): the glyph that shows C upright in
+    // one is the face's vertical alternate of it, else the glyph of its vertical
+    // presentation form (platform/VerticalOrientation.h), else its own. HasVerticalForm:
+    // the face has one of the first two. The glyph is recorded to copy out as C itself,
+    // whatever character the face maps to it.
+    bool HasVerticalForm(char32_t C) const { return VerticalGlyph(C) != 0; }
+    uint16_t UseVerticalCodePoint(char32_t C);
+    // The glyph of the face that UseVerticalCodePoint shows for C (0 for a stand-in).
+    uint16_t VerticalShownGlyph(char32_t C) const;
+    // The glyphs the pages used, each once in code order, with the code written for each
+    // (stand-in slots are not glyphs of the face and are left out).
+    struct TUsedGlyph {
+        uint16_t Code = 0;
+        uint16_t Glyph = 0;
+        uint16_t Width = 0;  // the advance across, in 1/1000 em
+    };
+    std::vector<TUsedGlyph> UsedGlyphs() const;
+
     // A character the face lacks that a page showed gets a glyph slot of its own after the
     // face's glyphs, drawn as a copy of .notdef (the face's stand-in box) and as wide, so
     // that the page shows a box and the text still copies out as the character itself.
@@ -126,6 +144,8 @@ class TTTFData {
         return Glyph < GlyphCodes_.size() ? GlyphCodes_[Glyph] : Glyph;
     }
     size_t Lookup(uint16_t Code) const;
+    uint16_t VerticalGlyph(char32_t C) const;  // 0: none
+    mutable std::map<char32_t, uint16_t> VerticalGlyphs_;
     size_t Search(uint16_t Code) const;
     uint16_t WidthOf(uint16_t Glyph) const;
 
