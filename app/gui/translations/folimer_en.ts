@@ -356,6 +356,30 @@
 <context>
     <name>SettingsTable</name>
     <message>
+        <source>压缩</source>
+        <translation>Compression</translation>
+    </message>
+    <message>
+        <source>最快</source>
+        <translation>Fastest</translation>
+    </message>
+    <message>
+        <source>快速</source>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>最小文件</source>
+        <translation>Smallest file</translation>
+    </message>
+    <message>
+        <source>竖排</source>
+        <translation>Vertical lines</translation>
+    </message>
+    <message>
+        <source>直角引号「」</source>
+        <translation>Corner quotes 「」</translation>
+    </message>
+    <message>
         <source>RC4 128 位 (旧阅读器)</source>
         <translation>RC4 128-bit (old readers)</translation>
     </message>
