@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ConvertSettings.h"
 #include "PdfReadBack.h"
@@ -69,16 +70,22 @@ std::string Convert(const fs::path& input, const fs::path& output, bool english,
     return testutil::ReadFile(output);
 }
 
+struct Book {
+    const char* name;
+    bool english;
+    std::string text;
+};
+
+// A Chinese book large enough for the block deflate of its font program, and an English one.
+std::vector<Book> Books() {
+    return {{"chinese.txt", false, ChineseBook(120 * 1024)},
+            {"english.txt", true, EnglishBook(200 * 1024)}};
+}
+
 TEST(ParallelWrite, SameBytesWithAnyWorkers) {
     const testutil::FixedClock clock;
     const auto dir = testutil::TempDir("parallel-write");
-    struct Book {
-        const char* name;
-        bool english;
-        std::string text;
-    };
-    const Book books[] = {{"chinese.txt", false, ChineseBook(120 * 1024)},
-                          {"english.txt", true, EnglishBook(200 * 1024)}};
+    const std::vector<Book> books = Books();
     for (const Book& book : books) {
         SCOPED_TRACE(book.name);
         const fs::path input = dir / book.name;
@@ -106,13 +113,7 @@ TEST(ParallelWrite, SameBytesWithAnyWorkers) {
 TEST(ParallelWrite, EachCompressionTheSameWithAnyWorkers) {
     const testutil::FixedClock clock;
     const auto dir = testutil::TempDir("parallel-compression");
-    struct Book {
-        const char* name;
-        bool english;
-        std::string text;
-    };
-    const Book books[] = {{"chinese.txt", false, ChineseBook(120 * 1024)},
-                          {"english.txt", true, EnglishBook(200 * 1024)}};
+    const std::vector<Book> books = Books();
     const struct {
         TCompression compression;
         const char* name;
