@@ -118,7 +118,9 @@ TEST(BatchRun, SameOutcomesAndFilesWithOneOrTwoJobs) {
         std::sort(started.begin(), started.end());
         EXPECT_EQ(started, (std::vector<size_t>{0, 1, 2, 3, 4}));
         EXPECT_GT(recorder.percents.load(), 0);
-        if (jobs == 1) EXPECT_EQ(recorder.finished, recorder.started);
+        if (jobs == 1) {
+            EXPECT_EQ(recorder.finished, recorder.started);
+        }
 
         std::vector<std::string> pdfs;
         for (size_t i = 0; i < files.size(); ++i)

@@ -197,7 +197,8 @@ TEST(ConvertMetafiles, FilesSideBySideOnWorkers) {
         emftest::EmfBuilder b;
         b.Font(1, -20 - 4 * i, 400, u"DejaVu Sans");
         b.Record(EMR_SELECTOBJECT, {1});
-        const std::vector<uint8_t> text = Utf16LeBytes(u"File " + std::u16string(1, u'A' + i));
+        const std::vector<uint8_t> text =
+            Utf16LeBytes(u"File " + std::u16string(1, static_cast<char16_t>(u'A' + i)));
         EmfExtTextOut t;
         t.ptlReference = {10, 10 + 5 * i};
         t.nChars = static_cast<uint32_t>(text.size() / 2);
