@@ -352,7 +352,11 @@ QWidget* TMainWindow::CreateSettingsPage() {
     portraitRadio_->setChecked(true);
     landscapeRadio_ = new QRadioButton(tr("横向"));
     landscapeRadio_->setObjectName(QStringLiteral("landscapeRadio"));
-    auto* orientation = new QHBoxLayout;
+    // Side by side when the two names are short (Chinese), else one above the other, so
+    // that the row keeps within the settings column.
+    const int both = portraitRadio_->sizeHint().width() + landscapeRadio_->sizeHint().width();
+    auto* orientation =
+        new QBoxLayout(both > 140 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     orientation->addWidget(portraitRadio_);
     orientation->addWidget(landscapeRadio_);
     orientation->addStretch();
@@ -393,6 +397,12 @@ QWidget* TMainWindow::CreateSettingsPage() {
     }
     for (auto& [group, form] : groups)
         if (form->rowCount() == 0) form->parentWidget()->hide();
+    // A list's widest choice (longer in English) must not widen the column past its tab:
+    // the lists take the width they are given and show their choices in full when open.
+    for (QComboBox* list : page->findChildren<QComboBox*>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(8);
+    }
     return scroll;
 }
 
@@ -410,15 +420,20 @@ void TMainWindow::AddProtectionControls(QFormLayout* form) {
     form->addRow(tr("打开密码:"), userPasswordEdit_);
     form->addRow(tr("权限密码:"), ownerPasswordEdit_);
     auto* grid = new QGridLayout;
-    int i = 0;
+    int widest = 0;
     for (TPDFCryptoOption o : {coPrint, coPrintHi, coModifyStructure, coCopyInformation,
                                coModifyAnnotation, coFillAnnotation, coExtractInfo, coAssemble}) {
         auto* box = new QCheckBox(PermissionCaption(o));
         box->setObjectName(QStringLiteral("allow-") + Utf8(std::string(PermissionName(o))));
         box->setChecked(true);
-        grid->addWidget(box, i / 2, i % 2);
+        widest = std::max(widest, box->sizeHint().width());
         permissionChecks_.emplace_back(o, box);
-        ++i;
     }
+    // Two columns when the captions are short (Chinese), else one, so that the boxes keep
+    // within the settings column.
+    const int columns = widest > 90 ? 1 : 2;
+    for (size_t i = 0; i < permissionChecks_.size(); ++i)
+        grid->addWidget(permissionChecks_[i].second, static_cast<int>(i) / columns,
+                        static_cast<int>(i) % columns);
     form->addRow(tr("允许:"), grid);
 }
