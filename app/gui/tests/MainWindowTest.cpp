@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPdfDocument>
 #include <QProcess>
@@ -233,18 +234,27 @@ class MainWindowTest : public QObject {
         QVERIFY(form.NewsAddress().isValid());
     }
 
+    // The page is in the language of the locale: Chinese, English where it is English.
     void newsPageComesFromTheResourceFile() {
         MakeProgramFolder(true);
-        TMainWindow form(program_);
-        form.show();
-        auto* tabs = Control<QTabWidget>(form, "settingsTabs");
-        QCOMPARE(tabs->tabText(0), QString("PDF设置"));
-        QCOMPARE(tabs->tabText(1), QString("最新消息"));
-        tabs->show();
-        tabs->setCurrentIndex(1);
-        auto* browser = Control<QTextBrowser>(form, "newsBrowser");
-        QVERIFY(browser->isVisible());
-        QVERIFY(browser->toPlainText().contains("folimer 最新消息"));
+        const QLocale before;
+        const std::pair<QLocale, QString> pages[] = {
+            {QLocale(QLocale::Chinese, QLocale::China), "folimer 最新消息"},
+            {QLocale(QLocale::English, QLocale::UnitedStates), "folimer news"}};
+        for (const auto& [locale, heading] : pages) {
+            QLocale::setDefault(locale);
+            TMainWindow form(program_);
+            form.show();
+            auto* tabs = Control<QTabWidget>(form, "settingsTabs");
+            QCOMPARE(tabs->tabText(0), QString("PDF设置"));
+            QCOMPARE(tabs->tabText(1), QString("最新消息"));
+            tabs->show();
+            tabs->setCurrentIndex(1);
+            auto* browser = Control<QTextBrowser>(form, "newsBrowser");
+            QVERIFY(browser->isVisible());
+            QVERIFY2(browser->toPlainText().contains(heading), qPrintable(locale.name()));
+        }
+        QLocale::setDefault(before);
     }
 
     // Offscreen the window manager cannot move the window, so the window follows the mouse
