@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFontDatabase>
@@ -190,7 +191,15 @@ void TMainWindow::LoadProfileByName(const QString& name) {
     if (f.Has("FontSize")) fontSizeEdit_->setValue(loaded.FontSize);
     if (f.Has("LineSpacing")) lineSpacingEdit_->setValue(loaded.LineSpacing);
     for (std::string_view row : f.Read) settingControls_->Show(row, loaded);
-    if (f.Help) helpLabel_->setText(Utf8(*f.Help).remove(QLatin1Char('\r')));
+    if (f.Help) {
+        // The window shows the lines in its language where a translation has them; the
+        // profile keeps its own.
+        profileHelp_ = Utf8(*f.Help).remove(QLatin1Char('\r'));
+        QStringList shown;
+        for (const QString& line : profileHelp_.split(QLatin1Char('\n')))
+            shown << QCoreApplication::translate("ProfileHelp", qPrintable(line));
+        helpLabel_->setText(shown.join(QLatin1Char('\n')));
+    }
     profileSettings_ = TConvertSettings{};
     ApplyProfileFields(f, profileSettings_);
     if (!f.Error.empty()) ShowError(Utf8(f.Error));
@@ -241,7 +250,7 @@ QString TMainWindow::SaveProfileAs(const QString& name) {
                                                    std::to_string(pageWidthEdit_->value()));
     }
     content.DeviceIndex = std::max(selected, 0);
-    for (const QString& line : helpLabel_->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line : profileHelp_.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         content.Help.push_back(Utf8(line));
     const std::string why = SaveProfile(folder / (Utf8(name) + ".ini"), content);
     if (!why.empty()) return Utf8(why);

@@ -209,6 +209,7 @@ class TMainWindow : public QWidget {
     QLabel* hintLabel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* helpLabel_ = nullptr;
+    QString profileHelp_;  // the profile's help lines as it has them
     QTabWidget* settingsTabs_ = nullptr;
     QAction* moveUpAction_ = nullptr;
     QAction* moveDownAction_ = nullptr;

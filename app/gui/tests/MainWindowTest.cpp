@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <atomic>
 #include <cstdio>
@@ -571,6 +573,30 @@ class MainWindowTest : public QObject {
 
     // A saved profile holds every key of the table and reads back as the fields were; the
     // passwords typed are not in it.
+    // A profile's help lines appear in the window's language where a translation has
+    // them; a profile saved from the window keeps them as the profile had them.
+    void helpLinesInTheWindowsLanguage() {
+        struct StandIn : QTranslator {
+            bool isEmpty() const override { return false; }
+            QString translate(const char* context, const char* source, const char*,
+                              int) const override {
+                const QString text = QString::fromUtf8(source);
+                if (QString::fromLatin1(context) != "ProfileHelp" || text != "第一行")
+                    return QString();
+                return QStringLiteral("first line");
+            }
+        } standIn;
+        QCoreApplication::installTranslator(&standIn);
+        MakeProgramFolder(true);
+        TMainWindow form(program_);
+        const QString shown = Control<QLabel>(form, "helpLabel")->text();
+        QCoreApplication::removeTranslator(&standIn);
+        QCOMPARE(shown.split(QLatin1Char('\n')).mid(0, 2), (QStringList{"first line", "第二行"}));
+        QCOMPARE(form.SaveProfileAs("mine"), QString());
+        const TIniFile saved = TIniFile::Load((program_ + "setting/mine.ini").toStdString());
+        QCOMPARE(QString::fromStdString(saved.ReadString("Help", "Help1", "")), QString("第一行"));
+    }
+
     void savedProfileHoldsEveryKeyButNoPassword() {
         MakeProgramFolder(true);
         TMainWindow form(program_);

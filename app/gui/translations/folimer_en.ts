@@ -564,4 +564,149 @@
         <translation>Height</translation>
     </message>
 </context>
+<context>
+    <!-- The help lines of the shipped profiles: data, not code, so lupdate does not find
+         them; keep this context when the file is updated. -->
+    <name>ProfileHelp</name>
+    <message>
+        <source>1. 书前有目录, 每一行可点到该章</source>
+        <translation>1. A contents page first; each line leads to its chapter</translation>
+    </message>
+    <message>
+        <source>1. 只用于英文 txt 文件, 按单词断行</source>
+        <translation>1. For English .txt files only; lines break between words</translation>
+    </message>
+    <message>
+        <source>1. 在"纸张"里选手机的屏幕分辨率</source>
+        <translation>1. Choose the phone's screen resolution under Page size</translation>
+    </message>
+    <message>
+        <source>1. 屏幕小, 字体大小用 14 到 18</source>
+        <translation>1. Small screen: use a font size of 14 to 18</translation>
+    </message>
+    <message>
+        <source>1. 把 txt 文件拖到左边的列表中</source>
+        <translation>1. Drag .txt files into the list on the left</translation>
+    </message>
+    <message>
+        <source>1. 简体字转为繁体字 (OpenCC s2t), 引号改为「」『』</source>
+        <translation>1. Simplified characters become traditional (OpenCC s2t), quotes become 「」『』</translation>
+    </message>
+    <message>
+        <source>1. 纸张按阅读区大小, 翻页时不用缩放</source>
+        <translation>1. The page is the reading area's size: no zooming when turning pages</translation>
+    </message>
+    <message>
+        <source>2. 字体请选英文字体, 如 Times New Roman</source>
+        <translation>2. Choose an English font, such as Times New Roman</translation>
+    </message>
+    <message>
+        <source>2. 横向阅读请在"纸张"里选 Sony505横向</source>
+        <translation>2. For landscape reading choose Sony505横向 under Page size</translation>
+    </message>
+    <message>
+        <source>2. 英文词横躺, 一两位数字并排直立</source>
+        <translation>2. English words lie turned; numbers of one or two digits stand side by side</translation>
+    </message>
+    <message>
+        <source>2. 行间隔可以调到 2, 看起来不挤</source>
+        <translation>2. Line spacing 2 looks less crowded</translation>
+    </message>
+    <message>
+        <source>2. 选择配置文件, 检查纸张、字体和字体大小</source>
+        <translation>2. Choose a profile; check the page size, font and font size</translation>
+    </message>
+    <message>
+        <source>2. 页脚有页码, 页眉是本章章名</source>
+        <translation>2. Page numbers at the foot, the chapter's title at the head</translation>
+    </message>
+    <message>
+        <source>2. 黑体在小屏幕上比宋体清楚</source>
+        <translation>2. 黑体 (sans) is clearer than 宋体 on small screens</translation>
+    </message>
+    <message>
+        <source>3. 列首不出现句号逗号等标点, 页脚有页码</source>
+        <translation>3. No column starts with a full stop or comma; page numbers at the foot</translation>
+    </message>
+    <message>
+        <source>3. 把 PDF 复制到手机, 用 PDF 阅读软件打开</source>
+        <translation>3. Copy the PDF to the phone and open it in a PDF reader</translation>
+    </message>
+    <message>
+        <source>3. 播放器要能打开 PDF 文件</source>
+        <translation>3. The player must be able to open PDF files</translation>
+    </message>
+    <message>
+        <source>3. 点"转换", PDF 文件写到输出目录</source>
+        <translation>3. Press Convert; the PDFs go to the output folder</translation>
+    </message>
+    <message>
+        <source>3. 网址 (http://, ftp://, mailto:) 会变成链接</source>
+        <translation>3. Addresses (http://, ftp://, mailto:) become links</translation>
+    </message>
+    <message>
+        <source>3. 行首不出现句号逗号等标点</source>
+        <translation>3. No line starts with a full stop or comma</translation>
+    </message>
+    <message>
+        <source>3. 转换好的 PDF 复制到阅读器的 database/media/books</source>
+        <translation>3. Copy the PDFs to the reader's database/media/books</translation>
+    </message>
+    <message>
+        <source>4. 中文书请选其它配置文件</source>
+        <translation>4. For Chinese books choose another profile</translation>
+    </message>
+    <message>
+        <source>4. 勾选"批量"可一次转换列表中的全部文件</source>
+        <translation>4. Check Batch to convert every file of the list at once</translation>
+    </message>
+    <message>
+        <source>4. 字太小可以把字体大小调到 32</source>
+        <translation>4. If the text is too small, raise the font size to 32</translation>
+    </message>
+    <message>
+        <source>4. 横屏播放器请选"自定义"后输入高度和宽度</source>
+        <translation>4. For a landscape player choose custom and type the height and width</translation>
+    </message>
+    <message>
+        <source>4. 英文书请选 EnglishBook 配置</source>
+        <translation>4. For English books choose the EnglishBook profile</translation>
+    </message>
+    <message>
+        <source>4. 阅读器请选从右到左翻页</source>
+        <translation>4. Set the reader to turn pages right to left</translation>
+    </message>
+    <message>
+        <source>4. 阅读软件请设成"适合宽度"</source>
+        <translation>4. Set the reading program to fit width</translation>
+    </message>
+    <message>
+        <source>MP4 使用说明:</source>
+        <translation>MP4: how to use</translation>
+    </message>
+    <message>
+        <source>Sony505 使用说明:</source>
+        <translation>Sony505: how to use</translation>
+    </message>
+    <message>
+        <source>使用说明:</source>
+        <translation>How to use:</translation>
+    </message>
+    <message>
+        <source>手机使用说明:</source>
+        <translation>Phone: how to use</translation>
+    </message>
+    <message>
+        <source>竖排繁体: 每行成一列, 自右向左读, 标点用竖排字形</source>
+        <translation>Vertical traditional: lines are columns read right to left, punctuation in vertical forms</translation>
+    </message>
+    <message>
+        <source>英文书使用说明:</source>
+        <translation>English books: how to use</translation>
+    </message>
+    <message>
+        <source>阅读配置: 思源宋体, 宽页边, 每段首行缩进两字</source>
+        <translation>Reader: Noto Serif CJK, wide margins, a two-character indent per paragraph</translation>
+    </message>
+</context>
 </TS>
