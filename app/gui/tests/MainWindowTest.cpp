@@ -893,8 +893,11 @@ class MainWindowTest : public QObject {
 #ifdef FOLIMER_LEAK_CHECK
 // Qt's fontconfig font database drops patterns of its fallback lookups and configuration
 // without freeing them. The platform layer's own use of fontconfig is leak-checked by the
-// Qt-free tests.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Qt-free tests. Qt PDF's view (6.4) keeps the scroller it grabs for its viewport and its
+// page renderer's thread after the view, which the preview owns, is gone.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:QScroller::grabGesture\nleak:libQt6Pdf.so\n";
+}
 #endif
 
 // Qt keeps fontconfig's caches referenced until the process ends, and a sanitized build of
