@@ -11,13 +11,15 @@ std::string SfntTagText(uint32_t tag) {
 
 uint32_t SfntChecksum(std::span<const uint8_t> bytes) {
     uint32_t sum = 0;
-    for (size_t i = 0; i < bytes.size(); i += 4) {
-        uint32_t word = 0;
-        for (size_t k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < bytes.size() ? bytes[i + k] : 0);
-        sum += word;
-    }
-    return sum;
+    const size_t whole = bytes.size() & ~size_t(3);
+    for (size_t i = 0; i < whole; i += 4)
+        sum += uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 |
+               uint32_t(bytes[i + 2]) << 8 | uint32_t(bytes[i + 3]);
+    // The last word is padded with zeros.
+    uint32_t word = 0;
+    for (size_t k = 0; k < 4; ++k)
+        word = (word << 8) | (whole + k < bytes.size() ? bytes[whole + k] : 0);
+    return whole < bytes.size() ? sum + word : sum;
 }
 
 // ---------------------------------------------------------------------------------------

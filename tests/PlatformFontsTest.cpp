@@ -379,6 +379,12 @@ TEST(PlatformFonts, WholeFileOfACollectionFaceIsAStandaloneFont) {
     EXPECT_TRUE(std::equal(table.begin(), table.end(), cmap.begin(), cmap.end()));
     EXPECT_TRUE(face->HasTrueTypeOutlines());
     EXPECT_EQ(SfntChecksum(whole), 0xB1B0AFBAu);  // head.checkSumAdjustment recomputed
+    // A table whose length is not a multiple of four sums as if padded with zeros.
+    const std::vector<uint8_t> odd = {1, 2, 3, 4, 5, 6, 7};
+    const uint32_t sums[] = {0,          0x01000000, 0x01020000, 0x01020300,
+                             0x01020304, 0x06020304, 0x06080304, 0x06080A04};
+    for (size_t n = 0; n <= odd.size(); ++n)
+        EXPECT_EQ(SfntChecksum(std::span(odd).first(n)), sums[n]) << n << " bytes";
 }
 
 // ----------------------------------------------------------------------------------------

@@ -143,6 +143,7 @@ TEST_P(TTFDataCodeMap, AgreesWithFontTools) {
     for (const auto& [code, glyph] : expected) {
         if (code >= 0xFFFF) continue;
         ASSERT_EQ(font.UseChar(uint16_t(code)), glyph) << "code " << code;
+        ASSERT_EQ(font.Cmap().FindGlyph(uint16_t(code)), glyph) << "code " << code;
         ++checked;
     }
     EXPECT_GE(font.CodeMap().size(), checked);
@@ -153,6 +154,44 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(std::make_pair("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0u),
                     std::make_pair("/usr/share/fonts/truetype/arphic/uming.ttc", 0u),
                     std::make_pair("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0u)));
+
+// Codes between, before and after the segments find no glyph; segments out of order, or
+// overlapping as damaged faces have them, are searched in their order, the first one
+// holding the code giving its glyph.
+TEST(TTFDataCodeMap, FindGlyphInOrderedAndDisorderedSegments) {
+    struct Case {
+        const char* Name;
+        std::vector<std::tuple<uint16_t, uint16_t, int16_t>> Segments;
+        std::vector<std::pair<uint16_t, uint16_t>> Expected;  // code, glyph
+    };
+    const Case cases[] = {
+        {"ordered",
+         {{0x20, 0x20, -0x1F}, {0x41, 0x43, -0x3F}, {0x4E00, 0x4E01, -0x4DF0}},
+         {{0x1F, 0},
+          {0x20, 1},
+          {0x21, 0},
+          {0x40, 0},
+          {0x41, 2},
+          {0x43, 4},
+          {0x44, 0},
+          {0x4E00, 0x10},
+          {0x4E01, 0x11},
+          {0x4E02, 0},
+          {0xFFFE, 0}}},
+        {"overlapping",
+         {{0x41, 0x50, -0x3F}, {0x45, 0x46, -0x40}},
+         {{0x40, 0}, {0x45, 6}, {0x46, 7}, {0x50, 0x11}, {0x51, 0}}},
+        {"out of order",
+         {{0x60, 0x61, -0x5F}, {0x41, 0x42, -0x3F}},
+         {{0x41, 2}, {0x42, 3}, {0x60, 1}, {0x61, 2}, {0x50, 0}}},
+    };
+    for (const Case& c : cases) {
+        TCMap4 cmap;
+        cmap.Load(CmapTable({{3, 1, Format4(c.Segments)}}), "offset");
+        for (const auto& [code, glyph] : c.Expected)
+            EXPECT_EQ(cmap.FindGlyph(code), glyph) << c.Name << " U+" << std::hex << code;
+    }
+}
 
 // ---------------------------------------------------------------------------------------
 // ToUnicode

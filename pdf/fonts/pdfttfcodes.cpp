@@ -89,9 +89,17 @@ void TCMap4::Load(const std::vector<uint8_t>& cmap, const char* offsetError) {
     for (size_t i = 0; i < SegCount(); ++i)
         if (StartCode(i) <= EndCode(i)) mapped += EndCode(i) - StartCode(i) + 1;
     if (mapped > kMaxMappedCodes) throw EVellaryError(kFormatError);
+    Ordered_ = true;
+    for (size_t i = 0; i < SegCount() && Ordered_; ++i)
+        Ordered_ = StartCode(i) <= EndCode(i) && (i == 0 || StartCode(i) > EndCode(i - 1));
 }
 
 uint16_t TCMap4::FindGlyph(uint16_t code) const {
+    if (Ordered_) {
+        const auto& ends = Sub.endCode;
+        const size_t i = size_t(std::lower_bound(ends.begin(), ends.end(), code) - ends.begin());
+        return i < SegCount() && StartCode(i) <= code ? GlyphOf(code, i) : 0;
+    }
     for (size_t i = 0; i < SegCount(); ++i)
         if (StartCode(i) <= code && code <= EndCode(i)) return GlyphOf(code, i);
     return 0;

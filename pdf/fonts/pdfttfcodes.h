@@ -38,6 +38,11 @@ struct TCMap4 {
     uint16_t GlyphOf(uint32_t c, size_t i) const { return Sub.GlyphOf(c, i); }
     // Glyph of the first segment whose range holds the code; 0 when none does.
     uint16_t FindGlyph(uint16_t code) const;
+
+  private:
+    // The segments are in order and apart, as the format asks, so that the one holding a
+    // code is found by halving; a face whose segments are not is searched one by one.
+    bool Ordered_ = false;
 };
 
 struct TCodeMapEntry {
