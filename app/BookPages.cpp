@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
+#include "VerticalColumns.h"
 #include "pdf/PDF.h"
 #include "platform/CodePages.h"
 #include "platform/Text.h"
@@ -12,6 +15,8 @@ namespace {
 
 constexpr char16_t kEllipsis = u'\u2026';
 constexpr uint8_t kDefaultCharset = 1;  // as the runs draw their text
+// The leader of a vertical contents column: middle dots standing upright, one to an em.
+constexpr char16_t kColumnDot = u'\u30FB';
 
 double Width(TPDFPage& page, std::u16string_view text) {
     return page.GetWideTextWidth(text.data(), static_cast<int>(text.size()));
@@ -26,7 +31,13 @@ std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.
 }  // namespace
 
 std::u16string FitWithEllipsis(TPDFPage& Page, std::u16string_view Text, double Width) {
-    if (::Width(Page, Text) <= Width) return std::u16string(Text);
+    return FitWithEllipsis(Text, Width,
+                           [&Page](std::u16string_view t) { return ::Width(Page, t); });
+}
+
+std::u16string FitWithEllipsis(std::u16string_view Text, double Room,
+                               const std::function<double(std::u16string_view)>& Length) {
+    if (Length(Text) <= Room) return std::u16string(Text);
     size_t n = Text.size();
     std::u16string cut;
     while (n > 0) {
@@ -36,10 +47,10 @@ std::u16string FitWithEllipsis(TPDFPage& Page, std::u16string_view Text, double 
         while (end > 0 && (Text[end - 1] == u' ' || Text[end - 1] == u'\u3000')) --end;
         cut.assign(Text.substr(0, end));
         cut.push_back(kEllipsis);
-        if (::Width(Page, cut) <= Width) return cut;
+        if (Length(cut) <= Room) return cut;
     }
-    return ::Width(Page, std::u16string(1, kEllipsis)) <= Width ? std::u16string(1, kEllipsis)
-                                                                : std::u16string();
+    return Length(std::u16string(1, kEllipsis)) <= Room ? std::u16string(1, kEllipsis)
+                                                        : std::u16string();
 }
 
 std::string LowerRoman(int Number) {
@@ -66,7 +77,16 @@ bool TBookPages::ChaptersKept(const TConvertSettings& Settings) {
     return Settings.Contents || Settings.Header == TRunningHead::Chapter;
 }
 
+int TBookPages::ColumnsPerPage() const {
+    const int64_t room = int64_t{TextRight()} - TextLeft();
+    const int64_t pitch = int64_t{settings_.FontSize} + settings_.LineSpacing;
+    if (room < settings_.FontSize || pitch < 1) return 0;
+    return static_cast<int>(std::min<int64_t>((room - settings_.FontSize) / pitch + 1,
+                                              std::numeric_limits<int>::max()));
+}
+
 int TBookPages::RowsPerPage() const {
+    if (settings_.Vertical) return std::max(1, ColumnsPerPage());
     const int pitch = settings_.FontSize + settings_.LineSpacing;
     return std::max(1, (TextBottom() - TextTop()) / pitch);
 }
@@ -128,13 +148,19 @@ void TBookPages::DrawCentred(TPDFPage& Page, double Y, std::u16string_view Text)
 }
 
 void TBookPages::DrawBands(TPDFPage& Page, int Index) {
-    if (bands_.Head == 0 && bands_.Foot == 0) return;
+    if (bands_.Head == 0 && bands_.Foot == 0 && bands_.Side == 0) return;
     // A run that ends just after starting a page leaves it unsized; the bands need its size.
     if (!Page.SizeLocked()) SetPageSize(Page);
     Page.SetActiveFont(BookFace(settings_), 0, bands_.TypeSize, kDefaultCharset);
     const bool front = Index < firstTextPage_;
     if (bands_.Head > 0 && !front)
         DrawCentred(Page, frame_.Top + (bands_.Head - bands_.TypeSize) / 2, HeadOn(Index));
+    if (bands_.Side > 0 && !front) {
+        const std::u16string shown =
+            FitWithEllipsis(HeadOn(Index), TextBottom() - TextTop(),
+                            [&Page](std::u16string_view t) { return ColumnLength(Page, t); });
+        DrawColumn(Page, frame_.Left + bands_.Side / 2.0, TextTop(), shown);
+    }
     if (bands_.Foot > 0) {
         const std::string number =
             front ? LowerRoman(Index + 1) : std::to_string(Index - firstTextPage_ + 1);
@@ -152,8 +178,21 @@ void TBookPages::DrawContents(TPDFDocument& Doc) {
     for (int k = 0; k < contentsPages_; ++k, ++pageIndex, row = 0) {
         TPDFPage& page = *Doc.Pages().Items(pageIndex);
         page.SetActiveFont(BookFace(settings_), 0, settings_.FontSize, kDefaultCharset);
-        if (k == 0 && TitleRows() > 0)
-            DrawCentred(page, TextTop(), settings_.English ? u"Contents" : u"目录");
+        const std::u16string_view title = settings_.English ? u"Contents" : u"目录";
+        if (settings_.Vertical) {
+            // Columns from the right, the title in the first, the headings from its top.
+            auto left = [&](int column) {
+                return TextRight() - static_cast<double>(column) * pitch - settings_.FontSize;
+            };
+            if (k == 0 && TitleRows() > 0)
+                DrawColumn(page, left(0) + settings_.FontSize / 2.0, TextTop(), title);
+            for (; row < rows && next < placed.size(); ++row, ++next)
+                DrawContentsColumn(page, left(row), placed[next],
+                                   *Doc.Pages().Items(placed[next].PageIndex));
+            DrawBands(page, pageIndex);
+            continue;
+        }
+        if (k == 0 && TitleRows() > 0) DrawCentred(page, TextTop(), title);
         for (; row < rows && next < placed.size(); ++row, ++next)
             DrawContentsRow(page, TextTop() + static_cast<double>(row) * pitch, placed[next],
                             *Doc.Pages().Items(placed[next].PageIndex));
@@ -166,7 +205,7 @@ void TBookPages::DrawContents(TPDFDocument& Doc) {
 void TBookPages::DrawContentsRow(TPDFPage& Page, double Y,
                                  const TChapterBookmarks::TPlaced& Heading, TPDFPage& Target) {
     const double right = right_;
-    const std::u16string number = Ascii(std::to_string(Heading.PageIndex - firstTextPage_ + 1));
+    const std::u16string number = PrintedNumber(Heading);
     const double numberWidth = Width(Page, number);
     const double dot = Width(Page, u".");
     // Room for the number and a leader of at least one dot, a dot's width from either side.
@@ -185,5 +224,56 @@ void TBookPages::DrawContentsRow(TPDFPage& Page, double Y,
                    static_cast<int32_t>(std::ceil(right)),
                    static_cast<int32_t>(std::ceil(Y + settings_.FontSize))});
     link->SetAction(TPDFGoToPageAction::AtDeviceY(Target, Heading.DeviceY));
+    link->Border = "[]";
+}
+
+std::u16string TBookPages::PrintedNumber(const TChapterBookmarks::TPlaced& Heading) const {
+    return Ascii(std::to_string(Heading.PageIndex - firstTextPage_ + 1));
+}
+
+// The heading from the column's top, its page number at the foot and a leader of dots
+// between; the whole column is a link to the heading's own column.
+void TBookPages::DrawContentsColumn(TPDFPage& Page, double X,
+                                    const TChapterBookmarks::TPlaced& Heading, TPDFPage& Target) {
+    auto length = [&Page](std::u16string_view t) { return ColumnLength(Page, t); };
+    const double centre = X + settings_.FontSize / 2.0;
+    const double top = TextTop(), bottom = TextBottom();
+    const std::u16string number = PrintedNumber(Heading);
+    // One or two digits stand side by side in one cell as in the text; longer numbers
+    // stand upright one under the other, so that they read down the column with the
+    // heading rather than as a line of their own.
+    const bool across = number.size() <= 2;
+    const double numberLength =
+        across ? length(number)
+               : Page.VerticalTextAdvance(number.data(), static_cast<int>(number.size()));
+    const double dot = Page.VerticalTextAdvance(&kColumnDot, 1);
+    // Room for the number and a leader of at least one dot.
+    const std::u16string title =
+        FitWithEllipsis(Heading.Title, bottom - top - numberLength - dot, length);
+    DrawColumn(Page, centre, top, title);
+    // The dots spread evenly from the heading's end to the number, so that no gap breaks
+    // the column where it copies out.
+    const double from = top + length(title), room = bottom - numberLength - from;
+    if (dot > 0 && room >= dot) {
+        const int dots = static_cast<int>(room / dot);
+        const double step = room / dots;
+        for (int i = 0; i < dots; ++i)
+            Page.VerticalTextOut(centre, from + static_cast<double>(i) * step, &kColumnDot, 1);
+        Page.EndText();
+    }
+    if (across) {
+        DrawColumn(Page, centre, bottom - numberLength, number);
+    } else {
+        Page.VerticalTextOut(centre, bottom - numberLength, number.data(),
+                             static_cast<int>(number.size()));
+        Page.EndText();
+    }
+    TPDFActionAnnotation* link = TPDFActionAnnotation::Create(&Page);
+    link->SetRect({static_cast<int32_t>(X), static_cast<int32_t>(top),
+                   static_cast<int32_t>(std::ceil(X + settings_.FontSize)),
+                   static_cast<int32_t>(std::ceil(bottom))});
+    link->SetAction(Heading.ColumnX ? TPDFGoToPageAction::AtDevicePoint(Target, *Heading.ColumnX,
+                                                                        Heading.DeviceY)
+                                    : TPDFGoToPageAction::AtDeviceY(Target, Heading.DeviceY));
     link->Border = "[]";
 }

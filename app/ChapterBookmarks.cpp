@@ -24,5 +24,6 @@ void TChapterBookmarks::LineLaidOut(TPDFPage& Page, size_t Start, double DeviceY
     else if (bookmarks_)
         Page.Document->Outlines().AddHeading(Page, DeviceY, title);
     if (keep_)
-        placed_.push_back({Page.Document->Pages().IndexOf(&Page), DeviceY, std::u16string(title)});
+        placed_.push_back(
+            {Page.Document->Pages().IndexOf(&Page), DeviceY, std::u16string(title), ColumnX});
 }

@@ -24,10 +24,12 @@ class TChapterBookmarks {
 
     // A heading as laid out: its page (an index in the document's Pages) and the top of its
     // first line there, in the page's units.
+    // On a vertical page ColumnX is the left edge of its column.
     struct TPlaced {
         int PageIndex = 0;
         double DeviceY = 0;
         std::u16string Title;
+        std::optional<double> ColumnX;
     };
     // The headings found, before any is laid out: an upper bound of Placed's length.
     size_t HeadingCount() const { return headings_.size(); }

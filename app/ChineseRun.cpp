@@ -59,11 +59,9 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
     TBookPages pages(Settings, bookmarks, margins);
 
     const size_t count = list.Count();
-    size_t perPage =
-        Settings.Vertical
-            ? static_cast<size_t>(std::max<int64_t>(0, acrossPage - Settings.FontSize) / pitch +
-                                  (acrossPage >= Settings.FontSize ? 1 : 0))
-            : static_cast<size_t>((pages.TextBottom() - pages.TextTop()) / pitch);
+    size_t perPage = Settings.Vertical
+                         ? static_cast<size_t>(pages.ColumnsPerPage())
+                         : static_cast<size_t>((pages.TextBottom() - pages.TextTop()) / pitch);
     if (Settings.Vertical && (perPage == 0 || charsPerLine == 0))
         return FailedOutcome(Settings.InputFile,
                              "The page leaves no room for a column of vertical text: a column "
@@ -94,8 +92,8 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
             for (size_t i = 0; i < perPage; ++i) {
                 const double step = static_cast<double>(i) * static_cast<double>(pitch);
                 if (Settings.Vertical) {
-                    const double left = Settings.PageWidth - margins.Right - step -
-                                        static_cast<double>(Settings.FontSize);
+                    const double left =
+                        pages.TextRight() - step - static_cast<double>(Settings.FontSize);
                     const double top = pages.TextTop() + lineDrop;
                     bookmarks.LineLaidOut(page, list.Lines[first + i].Start, top, left);
                     DrawColumn(page, left + Settings.FontSize / 2.0, top, list[first + i]);

@@ -76,11 +76,11 @@ class TEnglishLayout {
           bookmarks_(s_, settings.Bookmarks, TBookPages::ChaptersKept(settings)),
           pages_(settings, bookmarks_, margins_),
           vertical_(settings.Vertical),
-          // Vertical lines run down the text area and fill the page's width column by
-          // column; y_ then counts across the page, from the right margin.
+          // Vertical lines run down the text area and fill its width column by column; y_
+          // then counts across the page, from the right margin.
           lineRoom_(vertical_ ? pages_.TextBottom() - pages_.TextTop()
                               : pageWidth_ - margins_.Left - margins_.Right),
-          textBottom_(vertical_ ? pages_.TextTop() + pageWidth_ - margins_.Left - margins_.Right
+          textBottom_(vertical_ ? pages_.TextTop() + pages_.TextRight() - pages_.TextLeft()
                                 : pages_.TextBottom()),
           y_(pages_.TextTop()) {}
 
@@ -187,7 +187,7 @@ class TEnglishLayout {
         while (cut < p && line_[cut] != kCR && line_[cut] != kLF) ++cut;
         for (size_t i = 0; i < cut; ++i) line_[i] = DrawnForm(line_[i]);
         if (vertical_) {
-            const double left = pageWidth_ - margins_.Right - (y_ - pages_.TextTop()) - fontSize_;
+            const double left = pages_.TextRight() - (y_ - pages_.TextTop()) - fontSize_;
             bookmarks_.LineLaidOut(page, lineStart_, pages_.TextTop(), left);
             DrawColumn(page, left + fontSize_ / 2.0, pages_.TextTop(),
                        std::u16string_view(line_.data(), cut));

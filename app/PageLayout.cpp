@@ -130,7 +130,7 @@ TPageBands PageBandsFor(const TConvertSettings& Settings) {
     bands.TypeSize = Settings.FontSize / 1.5;
     // Bounded so that an absurd font size, which the checks refuse, cannot overflow here.
     const int band = static_cast<int>(std::min(std::ceil(bands.TypeSize * 5 / 3), 1e9));
-    if (head) bands.Head = band;
+    if (head) (Settings.Vertical ? bands.Side : bands.Head) = band;
     if (Settings.PageNumbers) bands.Foot = band;
     return bands;
 }
@@ -139,6 +139,11 @@ std::string CheckPageBands(const TConvertSettings& Settings) {
     const TPageBands bands = PageBandsFor(Settings);
     const int64_t pitch = int64_t{Settings.FontSize} + Settings.LineSpacing;
     const TPageMargins frame = RunMargins(Settings);
+    if (bands.Side > 0 &&
+        int64_t{Settings.PageWidth} - frame.Left - frame.Right - bands.Side < Settings.FontSize)
+        return "The page width " + std::to_string(Settings.PageWidth) +
+               " leaves no room for a column (" + std::to_string(Settings.FontSize) +
+               ") beside the running head (" + std::to_string(bands.Side) + ")";
     if (int64_t{Settings.PageHeight} - frame.Top - frame.Bottom - bands.Head - bands.Foot >= pitch)
         return "";
     return "The page height " + std::to_string(Settings.PageHeight) +

@@ -61,13 +61,17 @@ TPageMargins RunMargins(const TConvertSettings& Settings);
 
 // The bands of the margin that the running head (at the top) and the page number (at the
 // foot) take from the text area when they are on, in page units, and the size of their type:
-// two thirds of the text size, with a third of that free above and below it. Both zero
-// when neither is on, which leaves the page as it always was.
+// two thirds of the text size, with a third of that free above and below it. All zero
+// when neither is on, which leaves the page as it always was. A vertical book keeps its
+// number at the foot but sets its head as a column in a band at the left side of the
+// page, where the columns end: Side takes the place of Head there.
 struct TPageBands {
     double TypeSize = 0;
     int Head = 0;
     int Foot = 0;
+    int Side = 0;
 };
 TPageBands PageBandsFor(const TConvertSettings& Settings);
-// "" when a line (font size plus line spacing) still fits between the bands.
+// "" when a line (font size plus line spacing) still fits between the bands, and on a
+// vertical page a column (the font size) beside the side band.
 std::string CheckPageBands(const TConvertSettings& Settings);

@@ -41,8 +41,11 @@ std::vector<TColumnPiece> SplitColumn(std::u16string_view Line,
     return pieces;
 }
 
-void DrawColumn(TPDFPage& Page, double X, double Y, std::u16string_view Line) {
-    if (Line.empty()) return;
+namespace {
+
+// Sets the column's pieces one under the other from y, drawn when Draw, else only
+// measured; returns how far down they reach.
+double SetColumn(TPDFPage& Page, double X, double Y, std::u16string_view Line, bool Draw) {
     std::u16string text(Line);
     for (char16_t& c : text)
         if (c < 32) c = u' ';
@@ -54,15 +57,29 @@ void DrawColumn(TPDFPage& Page, double X, double Y, std::u16string_view Line) {
         const int count = static_cast<int>(p.Length);
         switch (p.Kind) {
             case TColumnPieceKind::Upright:
-                y += Page.VerticalTextOut(X, y, start, count);
+                y += Draw ? Page.VerticalTextOut(X, y, start, count)
+                          : Page.VerticalTextAdvance(start, count);
                 break;
             case TColumnPieceKind::Turned:
-                y += Page.TurnedTextOut(X, y, start, count);
+                y += Draw ? Page.TurnedTextOut(X, y, start, count)
+                          : Page.GetWideTextWidth(start, count);
                 break;
             case TColumnPieceKind::Across:
-                y += Page.CellTextOut(X, y, start, count);
+                y += Draw ? Page.CellTextOut(X, y, start, count) : Page.FontSize * Page.UnitFactor;
                 break;
         }
     }
+    return y - Y;
+}
+
+}  // namespace
+
+void DrawColumn(TPDFPage& Page, double X, double Y, std::u16string_view Line) {
+    if (Line.empty()) return;
+    SetColumn(Page, X, Y, Line, true);
     Page.EndText();
+}
+
+double ColumnLength(TPDFPage& Page, std::u16string_view Line) {
+    return Line.empty() ? 0 : SetColumn(Page, 0, 0, Line, false);
 }

@@ -31,3 +31,6 @@ std::vector<TColumnPiece> SplitColumn(std::u16string_view Line,
 // Draws the column in the page's active font, centred on device x, from device y down, as
 // a text object of its own so that it copies out whole and in order.
 void DrawColumn(TPDFPage& Page, double X, double Y, std::u16string_view Line);
+
+// How far down the page DrawColumn would set the column, in device units.
+double ColumnLength(TPDFPage& Page, std::u16string_view Line);

@@ -142,6 +142,8 @@ class TPDFPage {
     // through Identity-V), punctuation in the face's vertical forms; each character copies
     // out as itself.
     double VerticalTextOut(double x, double y, const char16_t* text, int count);
+    // How far down the column VerticalTextOut would set the text, drawing nothing.
+    double VerticalTextAdvance(const char16_t* text, int count);
     // Whether the active face has a vertical form of its own for c, or the glyph of c's
     // vertical presentation form.
     bool HasVerticalForm(char32_t c);
@@ -290,6 +292,8 @@ class TPDFPage {
     // the baseline in the active face, in points.
     TPDFFont* VerticalFont();
     double EmMiddle();
+    // The font that shows c upright: the vertical variant, else a fallback face.
+    TPDFFont* VerticalFontFor(TPDFFont* vertical, char32_t c);
 
     // Text with given advances, in text space (fractions of the font size).
     struct TAdvanceRun;

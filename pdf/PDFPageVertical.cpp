@@ -18,6 +18,11 @@ double TPDFPage::EmMiddle() {
     return (om.Ascent + om.Descent) / 2.0 * FontSize / 1000.0;
 }
 
+TPDFFont* TPDFPage::VerticalFontFor(TPDFFont* vertical, char32_t c) {
+    TPDFFont* fallback = Document->Fonts().FallbackFor(vertical, c, fontStyle_);
+    return fallback ? fallback : vertical;
+}
+
 bool TPDFPage::HasVerticalForm(char32_t c) {
     TPDFFont* font = VerticalFont();
     return font->UnicodeData && font->UnicodeData->HasVerticalForm(c);
@@ -42,8 +47,7 @@ double TPDFPage::VerticalTextOut(double x, double y, const char16_t* text, int c
         const platform::TCodePoint cp = platform::CodePointAt(units, i);
         i += cp.Units;
         const char32_t c = cp.Value < 32 ? U' ' : cp.Value;
-        TPDFFont* fallback = Document->Fonts().FallbackFor(vertical, c, fontStyle_);
-        TPDFFont* font = fallback ? fallback : vertical;
+        TPDFFont* font = VerticalFontFor(vertical, c);
         if (font != runFont) {
             flush();
             runFont = font;
@@ -55,6 +59,20 @@ double TPDFPage::VerticalTextOut(double x, double y, const char16_t* text, int c
         down += font->VerticalAdvance(c);
     }
     flush();
+    return down * FontSize / 1000.0 * UnitFactor;
+}
+
+double TPDFPage::VerticalTextAdvance(const char16_t* text, int count) {
+    if (count <= 0) return 0;
+    TPDFFont* vertical = VerticalFont();
+    const std::u16string_view units(text, size_t(count));
+    double down = 0;  // 1/1000 em
+    for (size_t i = 0; i < units.size();) {
+        const platform::TCodePoint cp = platform::CodePointAt(units, i);
+        i += cp.Units;
+        const char32_t c = cp.Value < 32 ? U' ' : cp.Value;
+        down += VerticalFontFor(vertical, c)->VerticalAdvance(c);
+    }
     return down * FontSize / 1000.0 * UnitFactor;
 }
 

@@ -9,7 +9,9 @@ usage: book_pages.py labels FILE
 labels prints "nolabels" when the catalog has no /PageLabels, then one line per page:
   label PAGE TEXT            PAGE from 1, TEXT as pikepdf resolves the number tree
 links prints one line per /Link annotation with a /GoTo action or a /Dest:
-  link PAGE TARGET TOP       TARGET the page (from 1) its destination names, TOP its /XYZ top
+  link PAGE TARGET TOP X0 Y0 X1 Y1
+                             TARGET the page (from 1) its destination names, TOP its /XYZ
+                             top, then the link's /Rect
 lines prints the text lines of each page, as pdftotext -bbox places their words, top down:
   line PAGE YMIN YMAX XMIN XMAX TEXT   points from the top left corner of the page
 Anything that does not resolve ends the run with a traceback (exit status 1).
@@ -47,7 +49,8 @@ def links(pdf):
                 continue
             dest = destination(pdf, annot)
             assert dest[1] == "/XYZ", "not an /XYZ destination"
-            print("link", number, index[dest[0].objgen] + 1, float(dest[3]))
+            print("link", number, index[dest[0].objgen] + 1, float(dest[3]),
+                  *(float(v) for v in annot.Rect))
 
 
 def lines(path, first=None, last=None):
