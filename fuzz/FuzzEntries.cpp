@@ -23,16 +23,18 @@ constexpr uint16_t kProbeCodes[] = {0x20, 0x22, 0x41,   0x42,   0x43,
 }  // namespace
 
 TFontTableSource SfntTableSource(std::span<const uint8_t> file, uint32_t faceIndex) {
-    return [file, faceIndex](uint32_t tag, std::vector<uint8_t>& out) {
+    return [file, faceIndex](uint32_t tag, platform::FontBytes& out) {
+        // Each table in a buffer of its own size, so that a read past its end is caught by
+        // the address sanitizer and not hidden by the table that follows it in the file.
         if (tag == 0) {
-            out.assign(file.begin(), file.end());
+            out = platform::FontBytes(std::vector<uint8_t>(file.begin(), file.end()));
             return true;
         }
         std::optional<platform::SfntFace> face =
             platform::SfntFace::Parse(file, static_cast<int>(faceIndex));
         if (!face || !face->Find(tag)) return false;
         const std::span<const uint8_t> table = face->Table(tag);
-        out.assign(table.begin(), table.end());
+        out = platform::FontBytes(std::vector<uint8_t>(table.begin(), table.end()));
         return true;
     };
 }

@@ -357,7 +357,7 @@ void TPDFFont::WriteUnicode(TPDFWriter& w) {
     if (Embed) {
         std::string data;
         if (!Cff && platform::AsciiUpper(FaceName).find(".TMP") != std::string::npos) {
-            std::vector<uint8_t> file;
+            platform::FontBytes file;
             if (!platform::GetFontData(FaceName, Style, 0, file))
                 throw TPDFException("Cannot recieve data from font");
             data.assign(file.begin(), file.end());

@@ -40,11 +40,11 @@ void ForgetGlyfLocked(const std::string& path) {
 // A file that looks like an sfnt (or collection) must have sound table directories in
 // every face; fontconfig would otherwise register what FreeType can half read.
 bool SoundFontFile(const std::string& path) {
-    std::shared_ptr<const std::vector<uint8_t>> data = LoadFontFile(path);
+    std::optional<FontBytes> data = MapFontFile(path);
     if (!data) return false;
-    const int faces = SfntFaceCount(*data);
+    const int faces = SfntFaceCount(data->Span());
     for (int i = 0; i < faces; ++i)
-        if (!SfntFace::Parse(*data, i)) return false;
+        if (!SfntFace::Parse(data->Span(), i)) return false;
     return true;
 }
 

@@ -38,15 +38,15 @@ std::list<CachedFont> cache;
 
 CachedFont LoadFont(const std::string& name, uint8_t style) {
     CachedFont entry{name, style, nullptr, 0};
-    auto bytes = std::make_unique<std::vector<uint8_t>>();
-    if (!GetFontData(name, style, 0, *bytes) || bytes->empty() ||
-        bytes->size() > static_cast<size_t>(UINT32_MAX))
+    FontBytes bytes;
+    if (!GetFontData(name, style, 0, bytes) || bytes.empty() ||
+        bytes.size() > static_cast<size_t>(UINT32_MAX))
         return entry;
-    std::vector<uint8_t>* data = bytes.release();
-    hb_blob_t* blob =
-        hb_blob_create(reinterpret_cast<const char*>(data->data()),
-                       static_cast<unsigned>(data->size()), HB_MEMORY_MODE_READONLY, data,
-                       [](void* user) { delete static_cast<std::vector<uint8_t>*>(user); });
+    // The blob holds a share of the bytes (the font file's mapping) until HarfBuzz lets go.
+    auto* data = new FontBytes(std::move(bytes));
+    hb_blob_t* blob = hb_blob_create(
+        reinterpret_cast<const char*>(data->data()), static_cast<unsigned>(data->size()),
+        HB_MEMORY_MODE_READONLY, data, [](void* user) { delete static_cast<FontBytes*>(user); });
     hb_face_t* face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
     entry.upem = hb_face_get_upem(face);

@@ -1,10 +1,7 @@
 #include "platform/FontFile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "platform/BinaryReader.h"
 #include "platform/CodePages.h"
@@ -119,107 +116,26 @@ int SfntFaceCount(std::span<const uint8_t> file) {
     }
 }
 
-namespace {
-
-// A font file on disk read piece by piece: large CJK collections hold tens of megabytes of
-// outlines of which a book needs a few, so only the directory and the tables asked for are
-// ever read into memory.
-class FontFileOnDisk {
-  public:
-    explicit FontFileOnDisk(const std::string& path) : in_(path, std::ios::binary) {
-        if (!in_) return;
-        in_.seekg(0, std::ios::end);
-        const std::streamoff end = in_.tellg();
-        if (end > 0) size_ = static_cast<size_t>(end);
-    }
-    size_t Size() const { return size_; }
-
-    // n bytes at an absolute offset into out; false when they are not all in the file.
-    bool ReadAt(size_t offset, size_t n, std::vector<uint8_t>& out) {
-        if (offset > size_ || n > size_ - offset) return false;
-        out.resize(n);
-        if (n == 0) return true;
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(offset));
-        return static_cast<bool>(
-            in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n)));
-    }
-
-    // The table directory of one face; every record checked to lie inside the file.
-    std::optional<std::vector<SfntTableRecord>> Directory(int faceIndex) {
-        try {
-            std::vector<uint8_t> header;
-            if (!ReadAt(0, 16, header)) return std::nullopt;
-            // A collection's header runs on to the offset entry of the face.
-            const BEReader first(header);
-            const bool laterFace = first.U32At(0) == kTagTtcf && faceIndex > 0 &&
-                                   static_cast<uint32_t>(faceIndex) < first.U32At(8);
-            if (laterFace && !ReadAt(0, 16 + 4 * static_cast<size_t>(faceIndex), header))
-                return std::nullopt;
-            std::optional<size_t> dir = SfntDirectoryOffset(BEReader(header), faceIndex);
-            if (!dir) return std::nullopt;
-            std::vector<uint8_t> offsetTable;
-            if (!ReadAt(*dir, kSfntOffsetTableSize, offsetTable)) return std::nullopt;
-            const size_t numTables = BEReader(offsetTable).U16At(4);
-            std::vector<uint8_t> raw;
-            if (!ReadAt(*dir, kSfntOffsetTableSize + numTables * kSfntTableRecordSize, raw))
-                return std::nullopt;
-            std::optional<SfntDirectory> read = ReadSfntDirectory(BEReader(raw), 0, size_);
-            if (!read) return std::nullopt;
-            return std::move(read->tables);
-        } catch (const EReadError&) {
-            return std::nullopt;
-        }
-    }
-
-  private:
-    std::ifstream in_;
-    size_t size_ = 0;
-};
-
-}  // namespace
-
 bool SfntFileHasGlyf(const std::string& path, int faceIndex) {
     return SfntFileOutlines(path, faceIndex) == SfntOutlines::Glyf;
 }
 
 SfntOutlines SfntFileOutlines(const std::string& path, int faceIndex) {
-    FontFileOnDisk file(path);
-    std::optional<std::vector<SfntTableRecord>> dir = file.Directory(faceIndex);
-    if (!dir) return SfntOutlines::None;
-    auto has = [&](uint32_t tag) {
-        return std::any_of(dir->begin(), dir->end(),
-                           [tag](const SfntTableRecord& r) { return r.tableTag == tag; });
-    };
-    if (has(kTagGlyf)) return SfntOutlines::Glyf;
-    return has(SfntTag("CFF ")) ? SfntOutlines::Cff : SfntOutlines::None;
+    std::optional<FaceOnDisk> face = FaceOnDisk::Open(path, faceIndex);
+    if (!face) return SfntOutlines::None;
+    if (face->Find(kTagGlyf)) return SfntOutlines::Glyf;
+    return face->Find(SfntTag("CFF ")) ? SfntOutlines::Cff : SfntOutlines::None;
 }
 
-bool ReadFaceTable(const std::string& path, int faceIndex, uint32_t tag,
-                   std::vector<uint8_t>& out) {
-    FontFileOnDisk file(path);
-    std::optional<std::vector<SfntTableRecord>> dir = file.Directory(faceIndex);
-    if (!dir) return false;
-    for (const SfntTableRecord& r : *dir)
-        if (r.tableTag == tag) return file.ReadAt(r.offset, r.length, out);
-    return false;
-}
-
-std::vector<uint8_t> ReadFaceTables(const std::string& path, int faceIndex,
-                                    std::span<const uint32_t> tags) {
-    FontFileOnDisk file(path);
-    std::optional<std::vector<SfntTableRecord>> dir = file.Directory(faceIndex);
-    if (!dir) return {};
-    std::vector<SfntTableRecord> kept;
-    for (const SfntTableRecord& r : *dir)
-        if (std::find(tags.begin(), tags.end(), r.tableTag) != tags.end()) kept.push_back(r);
-    // A single-face file of just these tables.
-    std::vector<std::vector<uint8_t>> data(kept.size());
+std::vector<uint8_t> ReadFaceTables(const FaceOnDisk& face, std::span<const uint32_t> tags) {
+    std::vector<FontBytes> data;
     std::vector<SfntTableData> tables;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (!file.ReadAt(kept[i].offset, kept[i].length, data[i])) return {};
-        tables.push_back({kept[i].tableTag, data[i]});
+    for (const SfntTableRecord& r : face.Tables()) {
+        if (std::find(tags.begin(), tags.end(), r.tableTag) == tags.end()) continue;
+        if (!face.Table(r.tableTag, data.emplace_back())) return {};
+        tables.push_back({r.tableTag, data.back().Span()});
     }
+    // A single-face file of just these tables.
     std::string font;
     WriteSfnt(font, 0x00010000, tables, true);
     return std::vector<uint8_t>(font.begin(), font.end());
@@ -403,20 +319,6 @@ bool ReadAnsiWidths(const SfntFace& face, int32_t widths[256]) {
     } catch (const EReadError&) {
         return false;
     }
-}
-
-// ---------------------------------------------------------------------------------------
-// File cache
-
-std::shared_ptr<const std::vector<uint8_t>> LoadFontFile(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(st.st_size));
-    if (!bytes->empty() && !in.read(reinterpret_cast<char*>(bytes->data()), st.st_size))
-        return nullptr;
-    return bytes;
 }
 
 }  // namespace platform

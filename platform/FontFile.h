@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FontFileBytes.h"
 #include "platform/Fonts.h"
 #include "platform/Sfnt.h"
 
@@ -50,9 +51,8 @@ class SfntFace {
 // the data is neither.
 int SfntFaceCount(std::span<const uint8_t> file);
 
-// Whether face `faceIndex` of the file on disk has a glyf table, reading only the headers
-// and the table directory (large CJK collections are not loaded for this). false on any
-// read or format error.
+// Whether face `faceIndex` of the file on disk has a glyf table, by its table directory.
+// false on any read or format error.
 bool SfntFileHasGlyf(const std::string& path, int faceIndex);
 
 // What a face's outlines are stored in: a glyf table (TrueType), a CFF table (OpenType with
@@ -61,14 +61,9 @@ bool SfntFileHasGlyf(const std::string& path, int faceIndex);
 enum class SfntOutlines { None, Glyf, Cff };
 SfntOutlines SfntFileOutlines(const std::string& path, int faceIndex);
 
-// One table of face `faceIndex` of the file on disk, read alone; false when the face or
-// table is missing or lies outside the file.
-bool ReadFaceTable(const std::string& path, int faceIndex, uint32_t tag, std::vector<uint8_t>& out);
-
-// A single-face sfnt holding only those of the given tables that the face has, read from
-// the file on disk; empty when the face cannot be read.
-std::vector<uint8_t> ReadFaceTables(const std::string& path, int faceIndex,
-                                    std::span<const uint32_t> tags);
+// A single-face sfnt holding only those of the given tables that the face has; empty when
+// one of them cannot be read.
+std::vector<uint8_t> ReadFaceTables(const FaceOnDisk& face, std::span<const uint32_t> tags);
 
 // The character map the system uses for text: (3,10) format 12, else (3,1), else a
 // Unicode-platform subtable, else the (3,0) symbol map, where codes 0..255 are looked up
@@ -101,9 +96,5 @@ bool ReadAnsiWidths(const SfntFace& face, int32_t widths[256]);
 
 // value * 1000 / unitsPerEm, rounded half away from zero.
 int32_t ScaleToThousand(int32_t value, uint16_t unitsPerEm);
-
-// The whole font file, for the rare requests that need all of it (a font program copied
-// as it is, the check of an application font); nullptr when it cannot be read.
-std::shared_ptr<const std::vector<uint8_t>> LoadFontFile(const std::string& path);
 
 }  // namespace platform

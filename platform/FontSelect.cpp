@@ -64,10 +64,10 @@ std::optional<FontFace> SelectLocked(const std::string& name, uint8_t style) {
     return ToFontFace(*best);
 }
 
-// The tables the metrics and widths are read from, read alone from the file: loading a
-// whole CJK collection for them would keep tens of megabytes of outlines in memory.
+// The face the metrics and widths are read from: the mapped file itself, else a font of
+// just the tables they need, read alone (the rest of a CJK collection is outlines).
 struct LoadedFace {
-    std::vector<uint8_t> data;
+    FontBytes data;
     std::optional<SfntFace> face;
 };
 
@@ -76,10 +76,15 @@ LoadedFace LoadFace(const std::string& name, uint8_t style) {
                                          SfntTag("OS/2"), SfntTag("post"), SfntTag("cmap"),
                                          SfntTag("hmtx")};
     LoadedFace loaded;
-    std::optional<FontFace> selected = SelectFace(name, style);
-    if (!selected) return loaded;
-    loaded.data = ReadFaceTables(selected->File, selected->Index, kTags);
-    if (!loaded.data.empty()) loaded.face = SfntFace::Parse(loaded.data, 0);
+    std::optional<FaceOnDisk> file = OpenFace(name, style);
+    if (!file) return loaded;
+    if (file->Mapped()) {
+        loaded.data = *file->Mapped();
+        loaded.face = SfntFace::Parse(loaded.data.Span(), file->Index());
+    } else {
+        loaded.data = FontBytes(ReadFaceTables(*file, kTags));
+        if (!loaded.data.empty()) loaded.face = SfntFace::Parse(loaded.data.Span(), 0);
+    }
     return loaded;
 }
 
@@ -161,16 +166,30 @@ bool FindSystemFont(std::string& name, uint8_t& style) {
     return true;
 }
 
-bool GetFontData(const std::string& name, uint8_t style, uint32_t tag, std::vector<uint8_t>& out) {
+std::optional<FaceOnDisk> OpenFace(const std::string& name, uint8_t style) {
     std::optional<FontFace> selected = SelectFace(name, style);
-    if (!selected) return false;
-    if (tag != 0) return ReadFaceTable(selected->File, selected->Index, tag, out);
-    std::shared_ptr<const std::vector<uint8_t>> file = LoadFontFile(selected->File);
-    if (!file) return false;
-    std::optional<SfntFace> face = SfntFace::Parse(*file, selected->Index);
-    if (!face) return false;
-    out = face->StandaloneFont();
+    if (!selected) return std::nullopt;
+    return FaceOnDisk::Open(selected->File, selected->Index);
+}
+
+bool GetFontData(const FaceOnDisk& face, uint32_t tag, FontBytes& out) {
+    if (tag != 0) return face.Table(tag, out);
+    // The whole file is only had from a mapping: a single font as it is, a face of a
+    // collection as a font of its own.
+    if (!face.Mapped()) return false;
+    std::optional<SfntFace> parsed = SfntFace::Parse(face.Mapped()->Span(), face.Index());
+    if (!parsed) return false;
+    if (!parsed->InCollection()) {
+        out = *face.Mapped();
+        return true;
+    }
+    out = FontBytes(parsed->StandaloneFont());
     return !out.empty();
+}
+
+bool GetFontData(const std::string& name, uint8_t style, uint32_t tag, FontBytes& out) {
+    std::optional<FaceOnDisk> face = OpenFace(name, style);
+    return face && GetFontData(*face, tag, out);
 }
 
 bool GetFontMetrics(const std::string& name, uint8_t style, TextMetrics& tm, OutlineMetrics& om) {

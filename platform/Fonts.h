@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FontFileBytes.h"
 #include "platform/FontStyle.h"
 
 namespace platform {
@@ -43,10 +44,17 @@ bool FindSystemFont(std::string& name, uint8_t& style);
 // only when there is no TrueType face.
 std::string StandInFace(uint8_t style);
 
+// The file of the face selected for that name and style, open for reading its tables in
+// place (see platform/FontFileBytes.h); nullopt when there is no such face or its file
+// cannot be read.
+std::optional<FaceOnDisk> OpenFace(const std::string& name, uint8_t style);
+
 // The bytes of one table of the selected face (tag as a big-endian 32-bit value, for
 // example 'cmap'); tag 0 gives the whole font file (for a face of a collection, a
 // stand-alone font file of that face's tables). false when the face or table is absent.
-bool GetFontData(const std::string& name, uint8_t style, uint32_t tag, std::vector<uint8_t>& out);
+bool GetFontData(const std::string& name, uint8_t style, uint32_t tag, FontBytes& out);
+// The same table read from a face already open.
+bool GetFontData(const FaceOnDisk& face, uint32_t tag, FontBytes& out);
 
 // Text metrics of a logical font of height -1000 (1000-unit em).
 struct TextMetrics {

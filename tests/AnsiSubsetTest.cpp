@@ -37,7 +37,7 @@ std::map<uint32_t, uint32_t> Mapped(const std::map<uint32_t, uint32_t>& m) {
 }
 
 int SegCount(const std::string& program) {
-    std::vector<uint8_t> cmap;
+    platform::FontBytes cmap;
     if (!SfntTableSource(Bytes(program))(SfntTag("cmap"), cmap)) return -1;
     return platform::BEReader(cmap).U16At(282 + 6) / 2;
 }
@@ -229,10 +229,13 @@ TEST(AnsiSubsetTables, NameAndPostAreFixed) {
 TEST(AnsiSubsetLoca, OddOutlineIsPaddedForTheShortLoca) {
     FontFile file = LoadGenerated("test2048.ttf");
     const TFontTableSource source = file.Source();
-    std::vector<uint8_t> glyf, loca, head;
-    source(SfntTag("glyf"), glyf);
-    source(SfntTag("loca"), loca);
-    source(SfntTag("head"), head);
+    auto table = [&](const char(&tag)[5]) {
+        platform::FontBytes t;
+        source(SfntTag(tag), t);
+        return std::vector<uint8_t>(t.begin(), t.end());
+    };
+    const std::vector<uint8_t> glyf = table("glyf"), loca = table("loca");
+    std::vector<uint8_t> head = table("head");
     platform::BEReader shortLoca(loca);
     std::vector<uint8_t> oddGlyf;
     std::string longLoca;

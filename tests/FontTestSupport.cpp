@@ -87,15 +87,15 @@ FontFile LoadInstalled(const std::string& path, uint32_t face) {
 }
 
 TFontTableSource Without(TFontTableSource source, std::set<uint32_t> tags) {
-    return [source, tags](uint32_t tag, std::vector<uint8_t>& out) {
+    return [source, tags](uint32_t tag, platform::FontBytes& out) {
         return !tags.count(tag) && source(tag, out);
     };
 }
 
 TFontTableSource Replacing(TFontTableSource source, uint32_t tag, std::vector<uint8_t> table) {
-    return [source, tag, table](uint32_t t, std::vector<uint8_t>& out) {
+    return [source, tag, table](uint32_t t, platform::FontBytes& out) {
         if (t != tag) return source(t, out);
-        out = table;
+        out = platform::FontBytes(table);
         return true;
     };
 }

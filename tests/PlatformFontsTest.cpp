@@ -179,7 +179,7 @@ TEST(PlatformFonts, NonexistentFamilyIsNotReplacedByAFallback) {
     EXPECT_EQ(style, fsBold);
     EXPECT_FALSE(SelectFace(name, 0));
     EXPECT_TRUE(EnumTrueTypeFaces(name).empty());
-    std::vector<uint8_t> data;
+    FontBytes data;
     EXPECT_FALSE(GetFontData(name, 0, SfntTag("cmap"), data));
     TextMetrics tm;
     OutlineMetrics om;
@@ -324,7 +324,7 @@ TEST(PlatformFonts, ConcurrentLookupsAgree) {
                 if (!GetAnsiWidths("宋体", 0, widths) ||
                     !std::equal(widths, widths + 256, reference))
                     ++failures;
-                std::vector<uint8_t> head;
+                FontBytes head;
                 if (!GetFontData("Liberation Sans", fsBold, SfntTag("head"), head) ||
                     head.size() != 54)
                     ++failures;
@@ -339,46 +339,47 @@ TEST(PlatformFonts, ConcurrentLookupsAgree) {
 
 TEST(PlatformFonts, CmapBytesMatchFontTools) {
     auto dir = testutil::TempDir("fonts-cmap");
-    std::vector<uint8_t> ours;
+    FontBytes ours;
     ASSERT_TRUE(GetFontData("DejaVu Sans", 0, SfntTag("cmap"), ours));
     std::vector<uint8_t> theirs = FontToolsTable("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                                  0, "cmap", dir / "cmap.bin");
     ASSERT_FALSE(theirs.empty());
-    EXPECT_TRUE(ours == theirs);
+    EXPECT_TRUE(std::ranges::equal(ours, theirs));
 
     // A face of a collection: its own tables, by face index.
     std::optional<FontFace> face = SelectFace("AR PL UMing CN", 0);
     ASSERT_TRUE(face);
     ASSERT_TRUE(GetFontData("AR PL UMing CN", 0, SfntTag("name"), ours));
     theirs = FontToolsTable(face->File, face->Index, "name", dir / "name.bin");
-    EXPECT_TRUE(ours == theirs);
+    EXPECT_TRUE(std::ranges::equal(ours, theirs));
     face = SelectFace("AR PL UMing TW", 0);
     ASSERT_TRUE(face);
     EXPECT_EQ(face->Index, 2);
     ASSERT_TRUE(GetFontData("AR PL UMing TW", 0, SfntTag("name"), ours));
     theirs = FontToolsTable(face->File, face->Index, "name", dir / "name2.bin");
-    EXPECT_TRUE(ours == theirs);
+    EXPECT_TRUE(std::ranges::equal(ours, theirs));
 }
 
 TEST(PlatformFonts, MissingTableAndWholeFile) {
-    std::vector<uint8_t> data;
+    FontBytes data;
     EXPECT_FALSE(GetFontData("DejaVu Sans", 0, SfntTag("CFF "), data));
     ASSERT_TRUE(GetFontData("DejaVu Sans", 0, 0, data));
-    EXPECT_EQ(data, ReadBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    EXPECT_TRUE(
+        std::ranges::equal(data, ReadBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")));
 }
 
 TEST(PlatformFonts, WholeFileOfACollectionFaceIsAStandaloneFont) {
-    std::vector<uint8_t> whole, cmap;
+    FontBytes whole, cmap;
     ASSERT_TRUE(GetFontData("WenQuanYi Micro Hei", 0, 0, whole));
     ASSERT_TRUE(GetFontData("WenQuanYi Micro Hei", 0, SfntTag("cmap"), cmap));
-    std::optional<SfntFace> face = SfntFace::Parse(whole, 0);
+    std::optional<SfntFace> face = SfntFace::Parse(whole.Span(), 0);
     ASSERT_TRUE(face);
     EXPECT_FALSE(face->InCollection());
-    EXPECT_EQ(SfntFaceCount(whole), 1);
+    EXPECT_EQ(SfntFaceCount(whole.Span()), 1);
     std::span<const uint8_t> table = face->Table(SfntTag("cmap"));
     EXPECT_TRUE(std::equal(table.begin(), table.end(), cmap.begin(), cmap.end()));
     EXPECT_TRUE(face->HasTrueTypeOutlines());
-    EXPECT_EQ(SfntChecksum(whole), 0xB1B0AFBAu);  // head.checkSumAdjustment recomputed
+    EXPECT_EQ(SfntChecksum(whole.Span()), 0xB1B0AFBAu);  // head.checkSumAdjustment recomputed
     // A table whose length is not a multiple of four sums as if padded with zeros.
     const std::vector<uint8_t> odd = {1, 2, 3, 4, 5, 6, 7};
     const uint32_t sums[] = {0,          0x01000000, 0x01020000, 0x01020300,
@@ -395,9 +396,9 @@ TEST(PlatformFonts, CharsetFontForChinese) {
     ASSERT_FALSE(family.empty());
     EXPECT_TRUE(TrueTypeFontExists(family, 134));
     // The face really has Chinese characters.
-    std::vector<uint8_t> file;
+    FontBytes file;
     ASSERT_TRUE(GetFontData(family, 0, 0, file));
-    std::optional<SfntFace> face = SfntFace::Parse(file, 0);
+    std::optional<SfntFace> face = SfntFace::Parse(file.Span(), 0);
     ASSERT_TRUE(face);
     std::optional<SfntCmap> cmap = SfntCmap::Load(*face);
     ASSERT_TRUE(cmap);

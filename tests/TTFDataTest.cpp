@@ -426,9 +426,9 @@ TFontTableSource Drop(const TFontTableSource& s, const char (&tag)[5]) {
 }
 
 std::vector<uint8_t> TableOf(const TFontTableSource& s, const char (&tag)[5]) {
-    std::vector<uint8_t> t;
+    platform::FontBytes t;
     s(SfntTag(tag), t);
-    return t;
+    return std::vector<uint8_t>(t.begin(), t.end());
 }
 
 TFontTableSource WithUnitsPerEm(const TFontTableSource& s, uint16_t unitsPerEm) {

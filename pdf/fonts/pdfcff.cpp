@@ -6,9 +6,12 @@
 
 #include <hb-subset.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/Errors.h"
+#include "platform/FontFileBytes.h"
 
 namespace cff {
 
@@ -37,11 +40,24 @@ constexpr hb_tag_t kDroppedTables[] = {
     HB_TAG('m', 'o', 'r', 'x'), HB_TAG('C', 'O', 'L', 'R'), HB_TAG('C', 'P', 'A', 'L'),
 };
 
+// The font file as HarfBuzz reads it: a share of the process's mapping of it, else (a file
+// that cannot be mapped) read by HarfBuzz itself.
+hb_blob_t* FileBlob(const std::string& file) {
+    std::optional<platform::FontBytes> mapped = platform::MapFontFile(file);
+    if (!mapped || mapped->size() > UINT32_MAX)
+        return hb_blob_create_from_file_or_fail(file.c_str());
+    auto* kept = new platform::FontBytes(std::move(*mapped));
+    return hb_blob_create_or_fail(
+        reinterpret_cast<const char*>(kept->data()), static_cast<unsigned>(kept->size()),
+        HB_MEMORY_MODE_READONLY, kept,
+        [](void* user) { delete static_cast<platform::FontBytes*>(user); });
+}
+
 }  // namespace
 
 std::string SubsetProgram(const std::string& file, int faceIndex,
                           const std::vector<uint16_t>& glyphs) {
-    Blob blob(hb_blob_create_from_file_or_fail(file.c_str()));
+    Blob blob(FileBlob(file));
     if (!blob || faceIndex < 0) throw EVellaryError(kNoData);
     Face face(hb_face_create(blob.get(), static_cast<unsigned>(faceIndex)));
     Input input(hb_subset_input_create_or_fail());

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kFormatError = "Incorrect or unknown font format";
 }
 
-std::vector<uint8_t> FixedPart(const std::vector<uint8_t>& table, size_t size) {
+std::vector<uint8_t> FixedPart(std::span<const uint8_t> table, size_t size) {
     if (table.size() < size) throw EVellaryError(kFormatError);
     return std::vector<uint8_t>(table.begin(), table.begin() + size);
 }

@@ -21,7 +21,7 @@ inline std::string AsString(std::span<const uint8_t> bytes) {
 
 // The leading bytes of a table whose fields sit at fixed offsets; "Incorrect or unknown
 // font format" when the table is shorter.
-std::vector<uint8_t> FixedPart(const std::vector<uint8_t>& table, size_t size);
+std::vector<uint8_t> FixedPart(std::span<const uint8_t> table, size_t size);
 
 // A damaged table reads past its end somewhere; the error then says which table of which
 // face it was.

@@ -81,10 +81,10 @@ void TAnsiFontSubset::Loading() {
     auto required = [&](const char(&tag)[5]) {
         return ReadFontTable(Source_, platform::SfntTag(tag));
     };
-    auto optional = [&](const char(&tag)[5], std::vector<uint8_t>& into) {
+    auto optional = [&](const char(&tag)[5], platform::FontBytes& into) {
         return Source_(platform::SfntTag(tag), into);
     };
-    const std::vector<uint8_t> cmap = required("cmap");
+    const platform::FontBytes cmap = required("cmap");
     sfnt::ParseTable(FontName, platform::SfntTag("cmap"), [&] { Cmap.Load(cmap, "Offset Error"); });
     HasCvt = optional("cvt ", Cvt);
     HasFpgm = optional("fpgm", Fpgm);
@@ -96,7 +96,7 @@ void TAnsiFontSubset::Loading() {
     Maxp = sfnt::FixedPart(required("maxp"), MaxpTable::Size);
     Name = required("name");
     HasPrep = optional("prep", Prep);
-    const std::vector<uint8_t> post = required("post");
+    const platform::FontBytes post = required("post");
     sfnt::ParseTable(FontName, platform::SfntTag("post"), [&] {
         IsFixedPitch = platform::BEReader(post).U32At(platform::PostTable::isFixedPitch) != 0;
     });
@@ -154,7 +154,7 @@ void TAnsiFontSubset::SelectGlyphs(const std::vector<uint16_t>& codes) {
         for (size_t i = 0; i < Glyphs.size(); ++i) {
             if (NewIds[i] == 0) continue;
             std::string& outline = Outlines[i];
-            outline = sfnt::AsString(std::span(Glyf).subspan(Glyphs[i].Offset, Glyphs[i].Length));
+            outline = sfnt::AsString(Glyf.Span().subspan(Glyphs[i].Offset, Glyphs[i].Length));
             if (!sfnt::IsComposite(Glyf, Glyphs[i])) continue;
             const std::span<const uint8_t> original(Glyf.data() + Glyphs[i].Offset,
                                                     Glyphs[i].Length);
@@ -310,7 +310,7 @@ void TAnsiFontSubset::Write(std::string& Stream) {
     SetU16(hhea, HheaTable::numberOfHMetrics, numGlyphs);
     SetU16(maxp, MaxpTable::numGlyphs, numGlyphs);
 
-    auto bytes = [](const std::vector<uint8_t>& v) { return sfnt::AsString(v); };
+    auto bytes = [](std::span<const uint8_t> v) { return sfnt::AsString(v); };
     std::vector<sfnt::Table> tables;
     tables.push_back({platform::SfntTag("cmap"), NewCmap(list)});
     if (HasCvt) tables.push_back({platform::SfntTag("cvt "), bytes(Cvt)});
@@ -339,7 +339,7 @@ void SubsetAnsiFont(const TFontTableSource& Source, const std::string& FontName,
     std::string upper = FontName;
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     if (upper == "MARLETT") {
-        const std::vector<uint8_t> file = ReadFontTable(Source, 0);
+        const platform::FontBytes file = ReadFontTable(Source, 0);
         Stream += sfnt::AsString(file);
         return;
     }

@@ -42,7 +42,8 @@ class TAnsiFontSubset {
     std::vector<uint16_t> FirstCodes() const;
 
     TFontTableSource Source_;
-    std::vector<uint8_t> Head, Hhea, Maxp, Hmtx, Loca, Cvt, Fpgm, Prep, Name, Glyf;
+    std::vector<uint8_t> Head, Hhea, Maxp;
+    platform::FontBytes Hmtx, Loca, Cvt, Fpgm, Prep, Name, Glyf;
     TCMap4 Cmap;
     std::vector<sfnt::GlyphRecord> Glyphs;
     std::vector<uint16_t> NewIds;       // per face glyph; 0 = not written

@@ -46,13 +46,17 @@ constexpr uint64_t kMaxMappedCodes = 2 * 65536;
 }  // namespace
 
 TFontTableSource SystemFontTables(const std::string& FontName, uint8_t FontStyle) {
-    return [FontName, FontStyle](uint32_t tag, std::vector<uint8_t>& out) {
-        return platform::GetFontData(FontName, FontStyle, tag, out);
+    // The face is looked up and its directory read once; every table after that is a view
+    // into the mapping.
+    auto face = std::make_shared<const std::optional<platform::FaceOnDisk>>(
+        platform::OpenFace(FontName, FontStyle));
+    return [face](uint32_t tag, platform::FontBytes& out) {
+        return *face && platform::GetFontData(**face, tag, out);
     };
 }
 
-std::vector<uint8_t> ReadFontTable(const TFontTableSource& Source, uint32_t Tag) {
-    std::vector<uint8_t> data;
+platform::FontBytes ReadFontTable(const TFontTableSource& Source, uint32_t Tag) {
+    platform::FontBytes data;
     if (!Source || !Source(Tag, data)) throw EVellaryError(kNoData);
     return data;
 }
@@ -60,7 +64,7 @@ std::vector<uint8_t> ReadFontTable(const TFontTableSource& Source, uint32_t Tag)
 // ---------------------------------------------------------------------------------------
 // TCMap4
 
-void TCMap4::Load(const std::vector<uint8_t>& cmap, const char* offsetError) {
+void TCMap4::Load(std::span<const uint8_t> cmap, const char* offsetError) {
     platform::BEReader r(cmap.data(), cmap.size());
     r.U16();  // version
     const uint16_t numTables = r.U16();
@@ -154,9 +158,9 @@ void TTTFData::Loading() {
     sfnt::ParseTable(FontName, platform::SfntTag("cmap"),
                      [&] { Cmap_.Load(CmapData, kFormatError); });
     HmtxData = ReadFontTable(Source_, platform::SfntTag("hmtx"));
-    const std::vector<uint8_t> maxp = ReadFontTable(Source_, platform::SfntTag("maxp"));
-    const std::vector<uint8_t> head = ReadFontTable(Source_, platform::SfntTag("head"));
-    const std::vector<uint8_t> hhea = ReadFontTable(Source_, platform::SfntTag("hhea"));
+    const platform::FontBytes maxp = ReadFontTable(Source_, platform::SfntTag("maxp"));
+    const platform::FontBytes head = ReadFontTable(Source_, platform::SfntTag("head"));
+    const platform::FontBytes hhea = ReadFontTable(Source_, platform::SfntTag("hhea"));
     // CFF outlines come with the short maxp of version 0.5.
     MaxpData = sfnt::FixedPart(maxp, Cff() ? MaxpTable::Version05Size : MaxpTable::Size);
     HeadData = sfnt::FixedPart(head, HeadTable::Size);
@@ -177,7 +181,7 @@ void TTTFData::Loading() {
     // Entry 0 stands in for unmapped codes and entries 1 and 2 pad a nearly unused font.
     if (CodeMap_.size() < 3) throw EVellaryError(kFormatError);
     // Characters beyond the Basic Multilingual Plane are only in the full Unicode map.
-    Cmap12_ = platform::SfntCmap12::Find(CmapData, 3, 10);
+    Cmap12_ = platform::SfntCmap12::Find(CmapData.Span(), 3, 10);
 }
 
 uint16_t TTTFData::WidthOf(uint16_t Glyph) const {
@@ -388,12 +392,12 @@ void TTTFData::WriteSubset(std::string& Stream) {
     }
 
     // Hinting tables are taken when the face has them: many CJK faces carry none.
-    std::vector<uint8_t> cvt, fpgm, prep;
+    platform::FontBytes cvt, fpgm, prep;
     const bool hasCvt = Source_(platform::SfntTag("cvt "), cvt);
     const bool hasFpgm = Source_(platform::SfntTag("fpgm"), fpgm);
     const bool hasPrep = Source_(platform::SfntTag("prep"), prep);
-    const std::vector<uint8_t> loca = ReadFontTable(Source_, platform::SfntTag("loca"));
-    const std::vector<uint8_t> glyf = ReadFontTable(Source_, platform::SfntTag("glyf"));
+    const platform::FontBytes loca = ReadFontTable(Source_, platform::SfntTag("loca"));
+    const platform::FontBytes glyf = ReadFontTable(Source_, platform::SfntTag("glyf"));
 
     const bool longLoca = IndexToLocFormat() == 1;
     const uint16_t numGlyphs = NumGlyphs();
@@ -410,7 +414,7 @@ void TTTFData::WriteSubset(std::string& Stream) {
         for (const auto& [g, e] : IndexedGlyphs_)
             if (g < glyphs.size()) glyphs[g].Used = true;
         if (!StandIns_.empty() && !glyphs.empty()) glyphs[0].Used = true;
-        sfnt::MarkComponents(glyphs, glyf);
+        sfnt::MarkComponents(glyphs, glyf.Span());
     });
 
     std::string newGlyf, newLoca;
@@ -425,18 +429,18 @@ void TTTFData::WriteSubset(std::string& Stream) {
     putLoca(0);
     for (const sfnt::GlyphRecord& g : glyphs) {
         if (g.Used) {
-            newGlyf += sfnt::AsString(std::span(glyf).subspan(g.Offset, g.Length));
+            newGlyf += sfnt::AsString(glyf.Span().subspan(g.Offset, g.Length));
             // Short offsets count words; a clipped outline can end on an odd byte.
             if (!longLoca && newGlyf.size() % 2) newGlyf.push_back('\0');
         }
         putLoca(newGlyf.size());
     }
-    std::vector<uint8_t> maxp = MaxpData, hmtx = HmtxData;
+    std::vector<uint8_t> maxp = MaxpData, hmtx(HmtxData.begin(), HmtxData.end());
     if (!StandIns_.empty()) {
         // The stand-in slots follow the face's glyphs, each a copy of .notdef.
         std::string notdef;
         if (!glyphs.empty() && glyphs[0].Used)
-            notdef = sfnt::AsString(std::span(glyf).subspan(glyphs[0].Offset, glyphs[0].Length));
+            notdef = sfnt::AsString(glyf.Span().subspan(glyphs[0].Offset, glyphs[0].Length));
         for (size_t i = 0; i < StandIns_.size(); ++i) {
             newGlyf += notdef;
             if (!longLoca && newGlyf.size() % 2) newGlyf.push_back('\0');
@@ -445,7 +449,7 @@ void TTTFData::WriteSubset(std::string& Stream) {
         AddGlyphSlots(maxp, hmtx, NumberOfHMetrics(), StandIns_.size());
     }
 
-    auto bytes = [](const std::vector<uint8_t>& v) { return sfnt::AsString(v); };
+    auto bytes = [](std::span<const uint8_t> v) { return sfnt::AsString(v); };
     std::vector<sfnt::Table> tables;
     tables.push_back({platform::SfntTag("hhea"), bytes(HheaData)});
     tables.push_back({platform::SfntTag("loca"), std::move(newLoca)});

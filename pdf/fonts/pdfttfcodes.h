@@ -7,20 +7,24 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/FontFileBytes.h"
 #include "platform/Sfnt.h"
 
-// Hands out one table of a face by tag (big-endian 32-bit value, 0 = the whole file).
-// false when the face or the table is absent.
-using TFontTableSource = std::function<bool(uint32_t tag, std::vector<uint8_t>& out)>;
+// Hands out one table of a face by tag (big-endian 32-bit value, 0 = the whole file),
+// read-only and kept alive by what it is handed out with. false when the face or the table
+// is absent.
+using TFontTableSource = std::function<bool(uint32_t tag, platform::FontBytes& out)>;
 
-// Tables of the face the system selects for that name and style.
+// Tables of the face the system selects for that name and style, read in place from the
+// font file's shared mapping.
 TFontTableSource SystemFontTables(const std::string& FontName, uint8_t FontStyle);
 
 // Reads one table through the source; "Cannot recieve data from font" when it is absent.
-std::vector<uint8_t> ReadFontTable(const TFontTableSource& Source, uint32_t Tag);
+platform::FontBytes ReadFontTable(const TFontTableSource& Source, uint32_t Tag);
 
 // The (3,1) or (3,0) format-4 subtable of a cmap table.
 struct TCMap4 {
@@ -29,7 +33,7 @@ struct TCMap4 {
     platform::SfntCmap4 Sub;
 
     // offsetError is the text raised when the subtable offset lies beyond the table.
-    void Load(const std::vector<uint8_t>& cmap, const char* offsetError);
+    void Load(std::span<const uint8_t> cmap, const char* offsetError);
 
     size_t SegCount() const { return Sub.SegCount(); }
     uint16_t StartCode(size_t i) const { return Sub.startCode[i]; }
@@ -158,9 +162,9 @@ class TTTFData {
     std::string CffFile_;  // the font file of a CFF face, with the face's index in it
     int CffIndex_ = 0;
     std::vector<uint16_t> GlyphCodes_;  // by glyph; empty when every code is its glyph
-    std::vector<uint8_t> CmapData;
+    platform::FontBytes CmapData;
     TCMap4 Cmap_;
-    std::vector<uint8_t> HmtxData;
+    platform::FontBytes HmtxData;
     std::vector<uint8_t> MaxpData, HeadData, HheaData;
     std::vector<TCodeMapEntry> CodeMap_;
     mutable std::vector<uint32_t> LookupIndex_;  // code -> entry, filled on first use
