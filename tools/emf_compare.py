@@ -1,20 +1,22 @@
 #!/usr/bin/python3
 """Compares emf2pdf's pages with independent renderers of the same metafiles.
 
-Each metafile is converted by emf2pdf and rendered by pdftoppm; the same file is rendered by
-every other renderer installed, and each result is brought to our page's pixel size and
-placement:
+Each metafile is converted by emf2pdf and rendered by pdftoppm; the same file is converted
+to PDF by every other renderer installed, rendered by pdftoppm too (one rasteriser for all,
+so that hairlines and anti-aliasing come out alike), and brought to our page's pixel size
+and placement:
 
-  emf2svg      emf2svg-conv, then rsvg-convert. It sizes its picture by the header's bounds
-               on some files and by the whole frame on others: the picture is scaled to the
-               bounds and put where the bounds lie on the frame, or scaled to the whole page,
-               and the placement that agrees better with the other renderers counts.
-  libreoffice  soffice --convert-to pdf (Draw), then pdftoppm. Draw puts the picture, the
-               frame's size, in the middle of an A4 page, shrunk to fit within margins of
-               1 cm and never enlarged; that rectangle is cut out (rendered at the dpi that
-               makes it our page's size) and scaled to our page.
-  inkscape     inkscape --export-type=png at the dpi. Its page is the frame, as ours is;
-               scaled to our page's size to absorb the rounding of the page size.
+  emf2svg      emf2svg-conv, then rsvg-convert to PDF. It sizes its picture by the header's
+               bounds on some files and by the whole frame on others: the picture is scaled
+               to the bounds and put where the bounds lie on the frame, or scaled to the
+               whole page, and the placement that agrees better with the other renderers
+               counts.
+  libreoffice  soffice --convert-to pdf (Draw). Draw puts the picture, the frame's size, in
+               the middle of an A4 page, shrunk to fit within margins of 1 cm and never
+               enlarged; that rectangle is cut out (rendered at the dpi that makes it our
+               page's size) and scaled to our page.
+  inkscape     inkscape --export-type=pdf. Its page is the frame, as ours is; scaled to our
+               page's size to absorb the rounding of the page size.
 
 Pixels darker than a threshold are "ink"; each ink mask is widened by a pixel so that
 anti-aliasing and half-pixel placement do not count as differences. Per file the script
@@ -24,9 +26,12 @@ prints, against emf2svg,
   recall     share of the reference's ink that we ink (what we leave out: text, bitmaps)
   iou        ink in both / ink in either (of the widened masks)
 
-and the iou of every pair of renderers. Where at least two of the others agree with each
-other (iou >= --agree, 0.8 unless told), the largest such group is the consensus, and the
-gap is the mean iou within the group less our mean iou with its members: a gap of 0 or less
+and the agreement of every pair of renderers: the share of both pages' ink that the other
+page inks within a pixel, (A in widened B + B in widened A) / (A + B), so that a line one
+pixel off still agrees, where the iou of the widened masks would halve. Where at least two
+of the others agree with each other (agreement >= --agree, 0.9 unless told), the largest
+such group is the consensus, and the gap is the mean agreement within the group less ours
+with its members: a gap of 0 or less
 means we agree with the others at least as well as they agree with each other. The summary
 gives the medians, the count of pages at or below a gap of 0, and the worst pages by gap.
 
@@ -119,11 +124,14 @@ class Renderers:
         self.available = [r for r in wanted if shutil.which(
             {"emf2svg": "emf2svg-conv", "libreoffice": "soffice", "inkscape": "inkscape"}[r])]
         for r in self.available:
-            os.makedirs(os.path.join(out, r), exist_ok=True)
+            os.makedirs(self.folder(r), exist_ok=True)
+
+    def folder(self, renderer):
+        return os.path.join(self.out, renderer)
 
     def raw(self, renderer, name):
-        ext = {"emf2svg": ".svg", "libreoffice": ".pdf", "inkscape": ".png"}[renderer]
-        return os.path.join(self.out, renderer, name + ext)
+        ext = ".svg.pdf" if renderer == "emf2svg" else ".pdf"
+        return os.path.join(self.folder(renderer), name + ext)
 
     def prepare(self, files):
         for r in self.available:
@@ -136,25 +144,25 @@ class Renderers:
             print(f"({r}: rendering {len(todo)} files)", file=sys.stderr)
             if r == "emf2svg":
                 for f in todo:
-                    run(["emf2svg-conv", "-i", f, "-o", self.raw(r, stem(f))])
+                    svg = os.path.join(self.folder(r), stem(f) + ".svg")
+                    if run(["emf2svg-conv", "-i", f, "-o", svg]):
+                        run(["rsvg-convert", "-f", "pdf", "-o", self.raw(r, stem(f)), svg])
             elif r == "libreoffice":
                 # One process for many files: the office starts once.
                 for i in range(0, len(todo), 50):
                     run(["soffice", "--headless", "--convert-to", "pdf", "--outdir",
-                         os.path.join(self.out, r)] + todo[i:i + 50])
+                         self.folder(r)] + todo[i:i + 50])
             else:
                 # Inkscape writes each export beside its input: links in its folder.
                 links = []
                 for f in todo:
-                    link = os.path.join(self.out, r, stem(f) + ".emf")
+                    link = os.path.join(self.folder(r), stem(f) + ".emf")
                     if os.path.lexists(link):
                         os.remove(link)
                     os.symlink(os.path.abspath(f), link)
                     links.append(link)
                 for i in range(0, len(links), 50):
-                    run(["inkscape", "--export-type=png", f"--export-dpi={self.dpi}",
-                         "--export-background=white", "--export-background-opacity=1"] +
-                        links[i:i + 50])
+                    run(["inkscape", "--export-type=pdf"] + links[i:i + 50])
 
     def aligned(self, renderer, emf, h, size, work):
         """The renderer's page brought to our page's size and placement: a list of
@@ -164,7 +172,8 @@ class Renderers:
         if not os.path.exists(raw):
             return []
         if renderer == "inkscape":
-            return [Image.open(raw).convert("RGBA").resize(size)]
+            page = scaled(raw, size, work)
+            return [page] if page else []
         if renderer == "libreoffice":
             fit = draw_scale(h) if h else None
             if fit is None:
@@ -184,41 +193,55 @@ class Renderers:
             return [page.crop((round(left), round(top), round(left + w),
                                round(top + hh))).resize(size)]
         candidates = []
-        png = os.path.join(work, name + "-svg.png")
         if h:
             left, top, w, hh = placement(h, self.dpi)
-            if run(["rsvg-convert", "-w", str(w), "-h", str(hh), "-o", png, raw]):
+            pic = scaled(raw, (w, hh), work)
+            if pic:
                 page = Image.new("RGBA", size, (255, 255, 255, 255))
-                pic = Image.open(png).convert("RGBA")
                 try:
                     page.alpha_composite(pic, (max(left, 0), max(top, 0)),
                                          (max(-left, 0), max(-top, 0)))
                     candidates.append(page)
                 except ValueError:  # the bounds lie off the page: only the other placement
                     pass
-        if run(["rsvg-convert", "-w", str(size[0]), "-h", str(size[1]), "-o", png, raw]):
-            candidates.append(Image.open(png).convert("RGBA").resize(size))
+        page = scaled(raw, size, work)
+        if page:
+            candidates.append(page)
         return candidates
+
+
+def scaled(pdf, size, work):
+    """The first page of a PDF rendered by pdftoppm at exactly size pixels, as our page is:
+    one rasteriser for every renderer, so that hairlines and anti-aliasing come out alike."""
+    png = os.path.join(work, "scaled")
+    if not run(["pdftoppm", "-png", "-singlefile", "-f", "1", "-l", "1", "-scale-to-x",
+                str(size[0]), "-scale-to-y", str(size[1]), pdf, png]):
+        return None
+    page = Image.open(png + ".png").convert("RGBA")
+    page.load()
+    os.remove(png + ".png")
+    return page.resize(size) if page.size != size else page
 
 
 def stem(path):
     return os.path.splitext(os.path.basename(path))[0]
 
 
-def iou(a, b):
-    either = (a[1] | b[1]).sum()
-    return 1.0 if either == 0 else (a[1] & b[1]).sum() / either
+def agreement(a, b):
+    """The share of both pages' ink that the other page inks within a pixel."""
+    ink = a[0].sum() + b[0].sum()
+    return 1.0 if ink == 0 else ((a[0] & b[1]).sum() + (b[0] & a[1]).sum()) / ink
 
 
-def consensus(masks, ious, agree):
-    """The largest group of the other renderers that agree pairwise (iou >= agree), the
+def consensus(masks, pairs_agree, threshold):
+    """The largest group of the other renderers that agree pairwise (>= agree), the
     closer one on a tie; None when no two agree."""
     others = [r for r in OTHERS if r in masks]
     best = None
     for n in range(len(others), 1, -1):
         for group in itertools.combinations(others, n):
-            pairs = [ious[frozenset(p)] for p in itertools.combinations(group, 2)]
-            if min(pairs) < agree:
+            pairs = [pairs_agree[frozenset(p)] for p in itertools.combinations(group, 2)]
+            if min(pairs) < threshold:
                 continue
             mean = statistics.mean(pairs)
             if best is None or mean > best[1]:
@@ -258,7 +281,7 @@ def compare(emf, args, renderers, work):
             m = ink(img)
             if not m[0].any() and not any(j[0].any() for j in judges):
                 continue
-            scored.append((statistics.mean(iou(m, j) for j in judges), img, m))
+            scored.append((statistics.mean(agreement(m, j) for j in judges), img, m))
         if scored:
             _, images["emf2svg"], masks["emf2svg"] = max(scored, key=lambda s: s[0])
     if not any(m[0].any() for m in masks.values()):
@@ -266,18 +289,18 @@ def compare(emf, args, renderers, work):
     for r, img in images.items():
         if r != "ours":
             img.save(os.path.join(args.out, f"{name}-{r}.png"))
-    ious = {frozenset(p): iou(masks[p[0]], masks[p[1]])
+    agree = {frozenset(p): agreement(masks[p[0]], masks[p[1]])
             for p in itertools.combinations(masks, 2)}
-    result = {"ious": ious, "renderers": list(masks)}
+    result = {"agree": agree, "renderers": list(masks)}
     if "emf2svg" in masks:
         a, b = masks["ours"], masks["emf2svg"]
         result["svg"] = ((a[0] & b[1]).sum() / max(a[0].sum(), 1),
-                         (b[0] & a[1]).sum() / max(b[0].sum(), 1), ious[frozenset(("ours",
-                                                                                    "emf2svg"))])
-    group = consensus(masks, ious, args.agree)
+                         (b[0] & a[1]).sum() / max(b[0].sum(), 1),
+                         (a[1] & b[1]).sum() / max((a[1] | b[1]).sum(), 1))
+    group = consensus(masks, agree, args.agree)
     if group:
         members, theirs = group
-        ours_mean = statistics.mean(ious[frozenset(("ours", r))] for r in members)
+        ours_mean = statistics.mean(agree[frozenset(("ours", r))] for r in members)
         result["group"] = (members, theirs, ours_mean, theirs - ours_mean)
     return name, result, ""
 
@@ -291,7 +314,9 @@ def montage(out, name, renderers, path):
     for r in renderers:
         f = os.path.join(out, f"{name}-{r}.png")
         if os.path.exists(f):
-            tiles.append((r, Image.open(f).convert("RGB")))
+            img = Image.open(f).convert("RGBA")
+            page = Image.new("RGBA", img.size, (255, 255, 255, 255))
+            tiles.append((r, Image.alpha_composite(page, img).convert("RGB")))
     w = sum(t.size[0] for _, t in tiles) + 8 * (len(tiles) - 1)
     h = max(t.size[1] for _, t in tiles) + 14
     sheet = Image.new("RGB", (w, h), (160, 160, 160))
@@ -312,8 +337,8 @@ def main():
     p.add_argument("--dpi", type=int, default=50)
     p.add_argument("--with", dest="others", default=",".join(OTHERS),
                    help="the other renderers, comma-separated (those installed are used)")
-    p.add_argument("--agree", type=float, default=0.8,
-                   help="the iou at which two other renderers count as agreeing")
+    p.add_argument("--agree", type=float, default=0.9,
+                   help="the agreement at which two other renderers count as agreeing")
     p.add_argument("--ink", type=int, default=INK,
                    help="the grey level below which a pixel counts as drawn")
     p.add_argument("--fresh", action="store_true", help="render the others' pages again")
@@ -338,7 +363,7 @@ def main():
         line = f"{name:24}"
         if "svg" in res:
             line += " precision {:.3f} recall {:.3f} iou {:.3f} |".format(*res["svg"])
-        for pair, v in sorted(res["ious"].items(), key=lambda kv: sorted(kv[0])):
+        for pair, v in sorted(res["agree"].items(), key=lambda kv: sorted(kv[0])):
             a, b = sorted(pair, key=(("ours",) + OTHERS).index)
             line += f" {short(a)}-{short(b)} {v:.3f}"
         if "group" in res:
@@ -358,17 +383,17 @@ def main():
               f"iou {med[2]:.3f}; precision >= 0.9 on {good}")
     names = ("ours",) + OTHERS
     for a, b in itertools.combinations(names, 2):
-        vals = [r["ious"][frozenset((a, b))] for _, r in results
-                if frozenset((a, b)) in r["ious"]]
+        vals = [r["agree"][frozenset((a, b))] for _, r in results
+                if frozenset((a, b)) in r["agree"]]
         if vals:
-            print(f"iou {a}-{b}: median {statistics.median(vals):.3f}, mean "
+            print(f"agreement {a}-{b}: median {statistics.median(vals):.3f}, mean "
                   f"{statistics.mean(vals):.3f}, >= {args.agree} on {sum(v >= args.agree for v in vals)}"
                   f" of {len(vals)}")
     judged = [(n, r["group"]) for n, r in results if "group" in r]
     if judged:
         ok = sum(1 for _, g in judged if g[3] <= 0)
         gaps = [g[3] for _, g in judged]
-        print(f"{len(judged)} pages where at least two others agree (iou >= {args.agree}): "
+        print(f"{len(judged)} pages where at least two others agree (>= {args.agree}): "
               f"ours agrees at least as well on {ok}; median gap {statistics.median(gaps):+.3f}, "
               f"mean {statistics.mean(gaps):+.3f}")
         worst = sorted(judged, key=lambda j: -j[1][3])[:args.worst]
