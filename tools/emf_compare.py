@@ -180,18 +180,19 @@ class Renderers:
                 return []
             scale, fw, fh = fit
             dpi = size[0] * 25.4 / (fw * scale)  # the picture comes out our page's width
+            # Only the picture's rectangle of the page is rendered: a small picture's dpi
+            # would make the whole page huge.
+            left = (A4_MM[0] - fw * scale) / 2 / 25.4 * dpi
+            top = (A4_MM[1] - fh * scale) / 2 / 25.4 * dpi
             png = os.path.join(work, name + "-lo")
             if not run(["pdftoppm", "-r", f"{dpi:.4f}", "-png", "-singlefile", "-f", "1",
-                        "-l", "1", raw, png]):
+                        "-l", "1", "-x", str(round(left)), "-y", str(round(top)), "-W",
+                        str(size[0]), "-H", str(round(fh * scale / 25.4 * dpi)), raw, png]):
                 return []
             page = Image.open(png + ".png").convert("RGBA")
+            page.load()
             os.remove(png + ".png")
-            w = fw * scale * dpi / 25.4
-            hh = fh * scale * dpi / 25.4
-            left = (page.size[0] - w) / 2
-            top = (page.size[1] - hh) / 2
-            return [page.crop((round(left), round(top), round(left + w),
-                               round(top + hh))).resize(size)]
+            return [page.resize(size)]
         candidates = []
         if h:
             left, top, w, hh = placement(h, self.dpi)
