@@ -21,10 +21,13 @@ PACKAGES=(
   libssl-dev libicu-dev python3-pikepdf libopencc-dev opencc libdeflate-dev libisal-dev
   qt6-pdf-dev qt6-tools-dev qt6-l10n-tools
 )
+# The other metafile converters bench/emf_bench.sh and tools/emf_compare.py set beside
+# emf2pdf: installed for the benchmarks only.
+BENCH_PACKAGES=(inkscape libreoffice-draw-nogui)
 
-install_missing() {
+install_missing() {  # install_missing PACKAGE...
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -56,7 +59,7 @@ corpus_notice() {
     "(FOLIMER_REQUIRE_CORPUS=1 makes them fail)" >&2
 }
 
-install_missing
+install_missing "${PACKAGES[@]}"
 case "$mode" in
   main)
     configure build
@@ -84,6 +87,7 @@ case "$mode" in
        ctest --output-on-failure -j"$(nproc)" -L threaded)
     ;;
   bench)
+    install_missing "${BENCH_PACKAGES[@]}"
     build build-release -DCMAKE_BUILD_TYPE=Release
     bench/run_bench.sh build-release
     bench/emf_bench.sh build-release

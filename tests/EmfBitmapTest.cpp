@@ -244,6 +244,41 @@ TEST(EmfBitmap, StretchDIBitsWithoutBoundsPlacesByTheDestination) {
     }
 }
 
+// The other bitmap records from the same recorders: left at their empty bounds they drew
+// nothing at all.
+TEST(EmfBitmap, BlitRecordsWithoutBoundsPlaceByTheDestination) {
+    const BmpLayout solid{24, 24, 24, {}, false, [](int32_t, int32_t) { return 0x3366CCu; }};
+    const struct {
+        const char* name;
+        uint32_t type, rop;
+    } cases[] = {{"bit block", EMR_BITBLT, SRCCOPY},
+                 {"stretched", EMR_STRETCHBLT, SRCCOPY},
+                 {"masked", EMR_MASKBLT, SRCCOPY},
+                 {"transparent", EMR_TRANSPARENTBLT, 0xFFFFFF},
+                 {"alpha blended", EMR_ALPHABLEND, 0x00FF0000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlitRecord blit;
+        blit.type = c.type;
+        blit.bounds = {0, 0, -1, -1};
+        blit.x = 10, blit.y = 10, blit.width = 24, blit.height = 24;
+        blit.rop = c.rop;
+        blit.srcWidth = blit.srcHeight = 24;
+        blit.bmi = imagefixture::DibInfo(solid);
+        blit.bits = imagefixture::DibBits(solid);
+        EmfBuilder b;
+        b.Raw(Encode(blit));
+        const Replayed r = Replay(b);
+        EXPECT_TRUE(r.stats.Damaged.empty());
+        EXPECT_EQ(r.images, 1);
+        for (const auto& [x, y] : {std::pair{11, 11}, std::pair{20, 20}, std::pair{32, 32}})
+            EXPECT_TRUE(Near(r.At(x, y), 0x3366CC, 2))
+                << x << "," << y << std::hex << " " << r.At(x, y);
+        for (const auto& [x, y] : {std::pair{8, 20}, std::pair{36, 20}, std::pair{20, 36}})
+            EXPECT_EQ(r.At(x, y), 0xFFFFFFu) << x << "," << y;
+    }
+}
+
 struct BlitCase {
     const char* name;
     uint32_t type;

@@ -91,6 +91,10 @@ Blit ReadBlit(const EmfRecord& rec, bool stretching) {
     return b;
 }
 
+// Bounds that hold a rectangle; writers that do not work them out leave them empty
+// (right < left), and the destination rectangle places the picture instead.
+bool UsableBounds(const RectL& b) { return b.right >= b.left && b.bottom >= b.top; }
+
 // The record's bitmap when it has bits to draw.
 std::optional<EmfDib> SourceDib(const EmfRecord& rec) {
     std::optional<EmfDib> dib = ReadEmfDib(rec);
@@ -210,6 +214,19 @@ void TEMWParser::PlaceByBounds(ShownImage image, const RectL& b, bool inclusive)
                    (double(b.bottom) - b.top + extra) * UnitY, 0, image.blend);
 }
 
+void TEMWParser::PlaceBlit(ShownImage image, const RectL& bounds, bool inclusive, int32_t x,
+                           int32_t y, int32_t width, int32_t height) {
+    if (UsableBounds(bounds)) {
+        PlaceByBounds(image, bounds, inclusive);
+        return;
+    }
+    // A side that runs against the page's axes (a negative size, or a y-up mapping) mirrors
+    // the picture about the destination point, as the system mirrors it on the device.
+    const TPDFPoint from = Point(x, y);
+    const TPDFPoint to = Point(double(x) + width, double(y) + height);
+    Page.ShowImage(image.index, from.x, from.y, to.x - from.x, to.y - from.y, 0, image.blend);
+}
+
 double TEMWParser::ImageWidth(int32_t width) const {
     // A mirroring world transform mirrors the picture; the mapping mode's direction does not.
     const XForm& world = WorldTransformOk ? RefDC.State().world : FallbackTransform;
@@ -255,7 +272,7 @@ void TEMWParser::BitBltRecord(const EmfRecord& rec, bool transparent) {
             Bitmap bitmap = Target(b.width, b.height, *dib);
             StretchDibInto(bitmap, dib->bmi, dib->bits, {b.srcX, b.srcY, b.width, b.height},
                            b.usage, ShowingFor(rop).rop);
-            PlaceByBounds(RegisterBlit(bitmap, rop), b.bounds, true);
+            PlaceBlit(RegisterBlit(bitmap, rop), b.bounds, true, b.x, b.y, b.width, b.height);
         } else {
             // No source: the brush paints the rectangle, blackness and whiteness included.
             ApplyBrushColor(FontDirty);
@@ -287,10 +304,12 @@ void TEMWParser::MaskBltRecord(const EmfRecord& rec) {
     if (!mask || mask->biBitCount != 1 || ShowingFor(foreground).stencil) {
         // Without a usable mask the foreground operation applies everywhere.
         if (BitBltOperation(foreground))
-            PlaceByBounds(RegisterBlit(source(foreground), foreground), b.bounds, true);
+            PlaceBlit(RegisterBlit(source(foreground), foreground), b.bounds, true, b.x, b.y,
+                      b.width, b.height);
     } else {
         if (BitBltOperation(background))
-            PlaceByBounds(RegisterBlit(source(background), background), b.bounds, true);
+            PlaceBlit(RegisterBlit(source(background), background), b.bounds, true, b.x, b.y,
+                      b.width, b.height);
         if (BitBltOperation(foreground)) {
             // The mask's 1 bits (white in a monochrome bitmap's usual palette) show the
             // foreground; its 0 bits are cut out of it.
@@ -302,7 +321,7 @@ void TEMWParser::MaskBltRecord(const EmfRecord& rec) {
             const int stencil = doc.AddImage(TPDFPicture(cut), icFaxG4, -1, true, 0x000000);
             const ShownImage shown{RegisterBitmap(source(foreground), stencil),
                                    ShowingFor(foreground).blend};
-            PlaceByBounds(shown, b.bounds, true);
+            PlaceBlit(shown, b.bounds, true, b.x, b.y, b.width, b.height);
         }
     }
     if (textColor) EnterTextColor();
@@ -334,7 +353,7 @@ void TEMWParser::StretchBltRecord(const EmfRecord& rec) {
         StretchBits(second, first, {0, 0, size.width, size.height}, b.rop);
         image.index = RegisterBitmap(second);
     }
-    PlaceByBounds(image, b.bounds, true);
+    PlaceBlit(image, b.bounds, true, b.x, b.y, b.width, b.height);
 }
 
 void TEMWParser::StretchDIBitsRecord(const EmfRecord& rec) {
@@ -346,15 +365,12 @@ void TEMWParser::StretchDIBitsRecord(const EmfRecord& rec) {
     const uint32_t usage = r.U32At(64);
     uint32_t rop = r.U32At(68);
     const int32_t destWidth = r.S32At(72), destHeight = r.S32At(76);
-    const bool usableBounds = bounds.right >= bounds.left && bounds.bottom >= bounds.top;
-    // Without bounds the destination rectangle goes through the mapping and transform: a
-    // side that runs against the page's axes (a negative size, or a y-up mapping) mirrors
-    // the picture about the destination point, as the system mirrors it on the device, and
-    // only a size that comes out next to nothing draws nothing.
-    const TPDFPoint from = Point(x, y);
-    const TPDFPoint to = Point(double(x) + destWidth, double(y) + destHeight);
-    const double width = to.x - from.x, height = to.y - from.y;
-    if (!usableBounds && (std::fabs(width) < 0.01 || std::fabs(height) < 0.01)) return;
+    // Without bounds only a destination that comes out next to nothing draws nothing.
+    if (!UsableBounds(bounds)) {
+        const TPDFPoint from = Point(x, y);
+        const TPDFPoint to = Point(double(x) + destWidth, double(y) + destHeight);
+        if (std::fabs(to.x - from.x) < 0.01 || std::fabs(to.y - from.y) < 0.01) return;
+    }
     if (!dib || src.width == 0 || src.height == 0) return;
 
     if (rop == kPSDPxax) rop = SRCCOPY;
@@ -366,10 +382,7 @@ void TEMWParser::StretchDIBitsRecord(const EmfRecord& rec) {
         StretchDibInto(bitmap, dib->bmi, dib->bits, src, usage, ShowingFor(rop).rop);
         image = RegisterBlit(bitmap, rop);
     }
-    if (usableBounds)
-        PlaceByBounds(image, bounds, true);
-    else
-        Page.ShowImage(image.index, from.x, from.y, width, height, 0, image.blend);
+    PlaceBlit(image, bounds, true, x, y, destWidth, destHeight);
 }
 
 void TEMWParser::SetDIBitsToDeviceRecord(const EmfRecord& rec) {
@@ -401,5 +414,5 @@ void TEMWParser::AlphaBlendRecord(const EmfRecord& rec) {
                    SRCCOPY);
     Bitmap second = BlankBitmap(size.width, size.height, 24);
     AlphaBlendInto(second, first, b.rop);
-    PlaceByBounds({RegisterBitmap(second), bmNormal}, b.bounds, false);
+    PlaceBlit({RegisterBitmap(second), bmNormal}, b.bounds, false, b.x, b.y, b.width, b.height);
 }

@@ -179,6 +179,11 @@ class TEMWParser {
     // The image over the record's bounds (device units), one pixel wider and taller when
     // the bounds are inclusive.
     void PlaceByBounds(ShownImage image, const platform::RectL& bounds, bool inclusive);
+    // The image over the record's bounds when they hold a rectangle, otherwise (writers that
+    // leave the bounds empty) over the destination rectangle (logical units) taken through
+    // the mapping and transform.
+    void PlaceBlit(ShownImage image, const platform::RectL& bounds, bool inclusive, int32_t x,
+                   int32_t y, int32_t width, int32_t height);
     // Page device units of a picture's logical width (height), signed by the world
     // transform.
     double ImageWidth(int32_t width) const;
