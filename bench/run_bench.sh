@@ -73,12 +73,18 @@ else
   "$bench" --generate 1.2 batch/generated-a.txt /dev/null
   "$bench" --generate 1.7 batch/generated-b.txt /dev/null
 fi
+# Under the fixed clock fontconfig keeps caches of its own (tools/fixed-clock-fonts.conf),
+# made once before the timing, so that no run pays a scan of all the fonts.
+fixed_clock() {
+  env FAKETIME="2026-01-01 00:00:00" LD_PRELOAD="$faketime" XDG_CACHE_HOME="$work/cache" \
+    FONTCONFIG_FILE="$root/tools/fixed-clock-fonts.conf" "$@"
+}
 batch() {  # batch JOBS COMPRESSION: converts the batch into batch-out, prints the wall time
   rm -rf batch-out
-  seconds env FAKETIME="2026-01-01 00:00:00" LD_PRELOAD="$faketime" \
-    "$cli" --jobs "$1" --compression "$2" --output-dir batch-out batch/*.txt
+  seconds fixed_clock "$cli" --jobs "$1" --compression "$2" --output-dir batch-out batch/*.txt
 }
 if [ -f "$faketime" ]; then
+  fixed_clock fc-list >/dev/null
   for compression in max default fast; do
     one=$(batch 1 "$compression"); rm -rf batch-one; mv batch-out batch-one
     two=$(batch 2 "$compression")

@@ -43,8 +43,11 @@ testutil::CommandResult Batch(const fs::path& dir, const std::string& jobs,
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::string asanOptions = "ASAN_OPTIONS=verify_asan_link_order=0";
     if (asan && *asan) asanOptions += std::string(":") + asan;
-    options.env = {"FAKETIME=2026-01-01 00:00:00", std::string("LD_PRELOAD=") + kFakeTime,
-                   asanOptions};
+    // Font caches of its own for the fixed clock, so that the system's stay valid.
+    options.env = {
+        "FAKETIME=2026-01-01 00:00:00", std::string("LD_PRELOAD=") + kFakeTime, asanOptions,
+        "XDG_CACHE_HOME=" + (dir / "cache").string(),
+        std::string("FONTCONFIG_FILE=") + FOLIMER_SOURCE_DIR + "/tools/fixed-clock-fonts.conf"};
     return testutil::Run(args, options);
 }
 
