@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,8 +27,12 @@ bool HasTestsNamed(const QObject& test, int argc, char** argv) {
         const QByteArray arg(argv[i]);
         if (arg.startsWith('-')) {
             // The options that take a value: its value is no test function.
-            if (arg == "-o" || arg == "-maxwarnings" || arg == "-eventdelay" ||
-                arg == "-keydelay" || arg == "-mousedelay" || arg == "-seed")
+            static const QByteArray kWithValue[] = {
+                "-o",           "-maxwarnings", "-eventdelay", "-keydelay",     "-mousedelay",
+                "-seed",        "-iterations",  "-median",     "-minimumvalue", "-minimumtotal",
+                "-perfcounter", "-platform"};
+            if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) !=
+                std::end(kWithValue))
                 ++i;
             continue;
         }
