@@ -5,6 +5,7 @@
 #include "pdf/PDFImages.h"
 #include "pdf/PDFPage.h"
 #include "pdf/PDFWriter.h"
+#include "platform/WorkerPool.h"
 
 // Takes the content text out of the page and, when the document compresses, deflates it:
 // here, or on the document's worker while the caller goes on with the next page.
@@ -26,7 +27,7 @@ void TPDFPage::StartContent(bool onWorker) {
 void TPDFPage::WriteContentStream(int number, const std::function<void(TPDFWriter&)>& entries) {
     TPDFDocument& doc = *Document;
     TPDFWriter& w = doc.Writer();
-    if (contentReady_.valid()) contentReady_.get();  // raises what the worker raised
+    platform::AwaitTask(contentReady_);  // raises what the worker raised
     std::string data = std::move(contentData_);
     contentData_.clear();
     const bool deflated = doc.Compression() == ctFlate;

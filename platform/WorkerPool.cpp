@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -16,22 +17,63 @@ int CoreCount() {
     return n == 0 ? 1 : static_cast<int>(n);
 }
 
+namespace {
+
+// How long a thread that ran out of work keeps looking for more before it sleeps. The
+// writer hands a page over every few tens of microseconds; a sleeping thread costs the
+// one that wakes it a system call, and itself a trip through the scheduler, each about as
+// long as deflating the page.
+constexpr auto kSpinTime = std::chrono::microseconds(200);
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Calls ready() until it holds or kSpinTime has passed; returns what it last returned.
+template <class Ready>
+bool SpinUntil(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+            Pause();
+        }
+        if (std::chrono::steady_clock::now() >= until) return ready();
+    }
+}
+
+}  // namespace
+
 struct TWorkerPool::Impl {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::packaged_task<void()>> queue;
     bool stopping = false;
+    int sleeping = 0;                   // threads waiting on `wake`; under the mutex
+    std::atomic<size_t> queued{0};      // queue.size(), readable without the mutex
+    std::atomic<bool> stopFlag{false};  // stopping, readable without the mutex
     std::vector<std::thread> threads;
 
     void Run() {
         for (;;) {
+            SpinUntil([&] {
+                return queued.load(std::memory_order_acquire) > 0 ||
+                       stopFlag.load(std::memory_order_acquire);
+            });
             std::packaged_task<void()> task;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [&] { return stopping || !queue.empty(); });
+                while (!stopping && queue.empty()) {
+                    ++sleeping;
+                    wake.wait(lock);
+                    --sleeping;
+                }
                 if (queue.empty()) return;  // stopping, and nothing left to do
                 task = std::move(queue.front());
                 queue.pop_front();
+                queued.store(queue.size(), std::memory_order_release);
             }
             task();  // an exception lands in the task's future
         }
@@ -48,6 +90,7 @@ TWorkerPool::~TWorkerPool() {
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->stopping = true;
+        impl_->stopFlag.store(true, std::memory_order_release);
     }
     impl_->wake.notify_all();
     for (std::thread& t : impl_->threads) t.join();
@@ -58,12 +101,22 @@ int TWorkerPool::Threads() const { return static_cast<int>(impl_->threads.size()
 std::future<void> TWorkerPool::Submit(std::function<void()> task) {
     std::packaged_task<void()> packaged(std::move(task));
     std::future<void> result = packaged.get_future();
+    bool sleeper;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->queue.push_back(std::move(packaged));
+        impl_->queued.store(impl_->queue.size(), std::memory_order_release);
+        sleeper = impl_->sleeping > 0;
     }
-    impl_->wake.notify_one();
+    // A thread still looking for work takes the task without being woken.
+    if (sleeper) impl_->wake.notify_one();
     return result;
+}
+
+void AwaitTask(std::future<void>& task) {
+    if (!task.valid()) return;
+    SpinUntil([&] { return task.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    task.get();
 }
 
 namespace {

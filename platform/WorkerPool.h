@@ -30,6 +30,10 @@ class TWorkerPool {
     std::unique_ptr<Impl> impl_;
 };
 
+// Waits for a task of the pool and raises what it raised. A task about to end is waited
+// for by looking again and again for a short while, without going to sleep.
+void AwaitTask(std::future<void>& task);
+
 // Calls body(i) for every i below count, on the calling thread and, when a pool is given,
 // on its threads as well; returns when every call has returned. The first exception a call
 // raises is raised here (the calls not yet started are then skipped).
