@@ -79,15 +79,22 @@ TTextEncoding FromUchardet(const std::string& name) {
     return TTextEncoding::Auto;
 }
 
-// True when the bytes read in the code page without a byte sequence it rejects.
-bool DecodesCleanly(std::string_view bytes, uint32_t codePage) {
-    return platform::MultiByteToWide(codePage, bytes).find(char16_t{0xFFFD}) ==
-           std::u16string::npos;
+// The whole text as detection decoded it, kept so that reading it need not decode again.
+struct TDecodedText {
+    uint32_t CodePage = 0;
+    std::u16string Text;
+};
+
+// True when the bytes read in the code page without a byte sequence it rejects; the text
+// then goes to `keep` when one is given.
+bool DecodesCleanly(std::string_view bytes, uint32_t codePage, TDecodedText* keep) {
+    std::u16string text = platform::MultiByteToWide(codePage, bytes);
+    if (text.find(char16_t{0xFFFD}) != std::u16string::npos) return false;
+    if (keep) *keep = {codePage, std::move(text)};
+    return true;
 }
 
-}  // namespace
-
-TEncodingGuess DetectBookEncoding(std::string_view Bytes, TTextEncoding SingleByte) {
+TEncodingGuess Detect(std::string_view Bytes, TTextEncoding SingleByte, TDecodedText* keep) {
     TEncodingGuess guess;
     guess.Sure = true;
     if (Bytes.starts_with("\xEF\xBB\xBF")) {
@@ -111,10 +118,10 @@ TEncodingGuess DetectBookEncoding(std::string_view Bytes, TTextEncoding SingleBy
         guess.Source = answer.empty() ? "uchardet (no answer)" : "uchardet (" + answer + ")";
         // The run's own code page keeps a book that it holds laid out exactly as before.
         if (found == TTextEncoding::Gb18030 && platform::SystemAnsiCodePage() == 936 &&
-            DecodesCleanly(Bytes, 936))
+            DecodesCleanly(Bytes, 936, keep))
             found = TTextEncoding::AnsiCodePage;
         if (found == TTextEncoding::Cp1252 && SingleByte == TTextEncoding::AnsiCodePage &&
-            DecodesCleanly(Bytes, platform::SystemAnsiCodePage()) &&
+            DecodesCleanly(Bytes, platform::SystemAnsiCodePage(), keep) &&
             platform::SystemAnsiCodePage() != 1252) {
             // uchardet takes short double-byte text for Latin letters now and then; text that
             // the ANSI code page reads as it stands is not taken away from it.
@@ -122,7 +129,7 @@ TEncodingGuess DetectBookEncoding(std::string_view Bytes, TTextEncoding SingleBy
         }
         if (found == TTextEncoding::Auto || found == TTextEncoding::Utf8 ||
             (found != TTextEncoding::AnsiCodePage &&
-             !DecodesCleanly(Bytes, EncodingCodePage(found)))) {
+             !DecodesCleanly(Bytes, EncodingCodePage(found), keep))) {
             guess.Encoding = SingleByte;
             guess.Sure = false;
         } else {
@@ -132,11 +139,18 @@ TEncodingGuess DetectBookEncoding(std::string_view Bytes, TTextEncoding SingleBy
     return guess;
 }
 
+}  // namespace
+
+TEncodingGuess DetectBookEncoding(std::string_view Bytes, TTextEncoding SingleByte) {
+    return Detect(Bytes, SingleByte, nullptr);
+}
+
 TBookText ReadBookText(std::string_view Bytes, TTextEncoding Encoding, TTextEncoding SingleByte,
                        TEncodingGuess* Guess) {
     TEncodingGuess guess;
+    TDecodedText decoded;
     if (Encoding == TTextEncoding::Auto) {
-        guess = DetectBookEncoding(Bytes, SingleByte);
+        guess = Detect(Bytes, SingleByte, &decoded);
         // UTF-16 is full of NUL bytes; anything else that holds them early is no book.
         if (guess.Encoding != TTextEncoding::Utf16LE && guess.Encoding != TTextEncoding::Utf16BE)
             RefuseBinaryText(Bytes);
@@ -146,6 +160,10 @@ TBookText ReadBookText(std::string_view Bytes, TTextEncoding Encoding, TTextEnco
         guess.Sure = true;
     }
     if (Guess) *Guess = guess;
+    // Detection decodes only in a multi-byte code page or 1252, which DecodeBookText reads
+    // whole (or in pieces that decode exactly as the whole does), so its text is the same.
+    if (!decoded.Text.empty() && decoded.CodePage == EncodingCodePage(guess.Encoding))
+        return TBookText{std::move(decoded.Text), guess.Encoding};
     return DecodeBookText(Bytes, guess.Encoding, SingleByte);
 }
 

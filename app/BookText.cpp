@@ -96,6 +96,12 @@ const std::string_view kUtf16BEBom = "\xFE\xFF";
 void AnsiToWide(uint32_t codePage, std::string_view bytes, std::u16string& out) {
     constexpr size_t kPiece = 1 << 20;
     out.clear();
+    // Room for what the text will most likely need: a unit for each byte below 0x80 and
+    // one for each two above, as double-byte characters have them. Growing a large book's
+    // text by doubling would copy it over and over.
+    size_t high = 0;
+    for (const char c : bytes) high += static_cast<uint8_t>(c) >> 7;
+    out.reserve(bytes.size() - high + high / 2 + 1);
     while (!bytes.empty()) {
         size_t cut = bytes.size();
         if (cut > kPiece) {

@@ -156,6 +156,12 @@ TEST_F(BookEncodings, CorpusBooksDetectedAndReadWhole) {
         EXPECT_EQ(EncodingName(guess.Encoding), std::string(EncodingName(c.expected)))
             << c.name << ": " << DescribeGuess(guess);
         EXPECT_EQ(guess.Encoding, direct.Encoding) << c.name;
+        // Reading reuses the text detection decoded; it must be what decoding gives.
+        const TTextEncoding single = c.english ? E::Cp1252 : E::AnsiCodePage;
+        const TBookText read = ReadBookText(bytes, E::Auto, single);
+        const TBookText decoded = DecodeBookText(bytes, direct.Encoding, single);
+        EXPECT_EQ(read.Encoding, decoded.Encoding) << c.name;
+        EXPECT_TRUE(read.Text == decoded.Text) << c.name;
         EXPECT_TRUE(guess.Sure) << c.name << ": " << DescribeGuess(guess);
         EXPECT_EQ(recall, 1.0) << c.name << ": " << DescribeGuess(guess);
         std::printf("  %-26s %-10s %-8s recall %.4f  (%s)\n", c.name.c_str(), c.iconvTo,
