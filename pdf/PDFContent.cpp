@@ -50,19 +50,53 @@ std::array<TPDFOperand, 3> RGBOperands(uint32_t color) {
     return {(color & 0xFF) / 255.0, (color >> 8 & 0xFF) / 255.0, (color >> 16 & 0xFF) / 255.0};
 }
 
-std::string TPDFContentLines::Text() const {
-    size_t total = 0;
-    for (const std::string& line : lines_) total += line.size() + 2;
-    std::string text;
-    text.reserve(total);
-    for (const std::string& line : lines_) {
-        text += line;
-        text += "\r\n";
+void TPDFContentLines::Op(std::string_view op, std::span<const TPDFOperand> operands) {
+    for (const TPDFOperand& operand : operands) {
+        text_ += operand.Text();
+        text_ += ' ';
     }
+    text_ += op;
+    ends_.push_back(text_.size());
+    text_ += "\r\n";
+    linesCurrent_ = false;
+}
+
+void TPDFContentLines::Append(std::string_view line) {
+    text_ += line;
+    ends_.push_back(text_.size());
+    text_ += "\r\n";
+    linesCurrent_ = false;
+}
+
+void TPDFContentLines::Append(const TPDFContentLines& lines) {
+    const size_t base = text_.size();
+    text_ += lines.text_;
+    for (const size_t end : lines.ends_) ends_.push_back(base + end);
+    linesCurrent_ = false;
+}
+
+const std::vector<std::string>& TPDFContentLines::Lines() const {
+    if (!linesCurrent_) {
+        lines_.clear();
+        size_t start = 0;
+        for (const size_t end : ends_) {
+            lines_.emplace_back(text_, start, end - start);
+            start = end + 2;
+        }
+        linesCurrent_ = true;
+    }
+    return lines_;
+}
+
+std::string TPDFContentLines::TakeText() {
+    std::string text = std::move(text_);
+    Clear();
     return text;
 }
 
 void TPDFContentLines::Clear() {
-    lines_.clear();
-    lines_.shrink_to_fit();
+    std::string().swap(text_);
+    std::vector<size_t>().swap(ends_);
+    std::vector<std::string>().swap(lines_);
+    linesCurrent_ = true;
 }

@@ -49,25 +49,32 @@ std::string OperatorLine(std::string_view op, std::initializer_list<TPDFOperand>
 // each channel / 255.
 std::array<TPDFOperand, 3> RGBOperands(uint32_t color);
 
-// The lines of one content stream in the order they are written.
+// The lines of one content stream in the order they are written, kept as the stream's
+// bytes (every line followed by CR LF) so that a line costs no allocation of its own.
 class TPDFContentLines {
   public:
-    void Op(std::string_view op, std::span<const TPDFOperand> operands) {
-        lines_.push_back(OperatorLine(op, operands));
-    }
+    void Op(std::string_view op, std::span<const TPDFOperand> operands);
     void Op(std::string_view op, std::initializer_list<TPDFOperand> operands = {}) {
-        lines_.push_back(OperatorLine(op, operands));
+        Op(op, std::span<const TPDFOperand>(operands.begin(), operands.size()));
     }
     // A line written elsewhere, taken as it is.
-    void Append(std::string line) { lines_.push_back(std::move(line)); }
+    void Append(std::string_view line);
+    // The lines of another list, after these.
+    void Append(const TPDFContentLines& lines);
 
-    const std::vector<std::string>& Lines() const { return lines_; }
-    bool Empty() const { return lines_.empty(); }
+    // The lines one by one (for the tests and whoever reads a page back).
+    const std::vector<std::string>& Lines() const;
+    bool Empty() const { return ends_.empty(); }
     // The stream's bytes: every line followed by CR LF.
-    std::string Text() const;
+    const std::string& Text() const { return text_; }
+    // The stream's bytes, taken out; the list is empty afterwards and its memory given back.
+    std::string TakeText();
     // Empties the list and gives its memory back.
     void Clear();
 
   private:
-    std::vector<std::string> lines_;
+    std::string text_;
+    std::vector<size_t> ends_;  // where each line's CR LF starts
+    mutable std::vector<std::string> lines_;
+    mutable bool linesCurrent_ = true;
 };

@@ -195,8 +195,15 @@ uint8_t WinAnsiByte(char16_t c) {
 }
 
 std::string HexWord(uint16_t v) {
+    std::string out;
+    AppendHexWord(out, v);
+    return out;
+}
+
+void AppendHexWord(std::string& out, uint16_t v) {
     static const char kHex[] = "0123456789ABCDEF";
-    return {kHex[v >> 12], kHex[(v >> 8) & 15], kHex[(v >> 4) & 15], kHex[v & 15]};
+    const char digits[4] = {kHex[v >> 12], kHex[(v >> 8) & 15], kHex[(v >> 4) & 15], kHex[v & 15]};
+    out.append(digits, 4);
 }
 
 int32_t ClampToInt32(double whole) {

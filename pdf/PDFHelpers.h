@@ -70,5 +70,6 @@ bool HoldsURLPrefix(std::u16string_view text);
 bool IsWinAnsi(char16_t c);
 uint8_t WinAnsiByte(char16_t c);
 std::string HexWord(uint16_t v);
+void AppendHexWord(std::string& out, uint16_t v);
 // The value of one hex digit of either case, -1 for any other character.
 int HexDigitValue(char c);

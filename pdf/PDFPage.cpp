@@ -146,5 +146,5 @@ void TPDFPage::DrawBelow(const std::function<void()>& draw) {
     draw();
     EndText();
     content_.Append("");
-    for (const std::string& line : drawnThroughPage.Lines()) content_.Append(line);
+    content_.Append(drawnThroughPage);
 }

@@ -11,8 +11,7 @@
 // here, or on the document's worker while the caller goes on with the next page.
 void TPDFPage::StartContent(bool onWorker) {
     TPDFDocument& doc = *Document;
-    contentData_ = content_.Text();
-    content_.Clear();
+    contentData_ = content_.TakeText();
     if (doc.Compression() != ctFlate) return;
     const TPDFWriter& w = doc.Writer();
     if (onWorker) {

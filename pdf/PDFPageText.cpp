@@ -58,9 +58,13 @@ void TPDFPage::SelectFallbackFont(TPDFFont* font) {
 
 void TPDFPage::SetTextPosition(double x, double y, double angle) {
     BeginText();
-    double t = Radians(angle);
     double s = FontSize;
-    double c = std::cos(t) * s, n = std::sin(t) * s;
+    double c = s, n = 0;  // level text, the common case, needs no trigonometry
+    if (angle != 0) {
+        const double t = Radians(angle);
+        c = std::cos(t) * s;
+        n = std::sin(t) * s;
+    }
     Op("Tm", {c, n, -n, c, x, y});
     textAngle_ = angle;
     textX_ = x;
@@ -175,15 +179,15 @@ void TPDFPage::WriteWideText(char16_t* text, int count) {
             runFont = font;
             select(font);
         }
-        int width;
+        int width = 0;  // wanted only for the lines through or under the text
         if (wideFont_) {
             TTTFData& data = *currentFont_->UnicodeData;
-            run += HexWord(data.UseCodePoint(c));
-            width = data.CodePointWidth(c);
+            AppendHexWord(run, data.UseCodePoint(c));
+            if (decorate) width = data.CodePointWidth(c);
         } else {
             uint8_t b = WinAnsiByte(char16_t(c));
             run.push_back(static_cast<char>(b));
-            width = currentFont_->CodeWidth(b);
+            if (decorate) width = currentFont_->CodeWidth(b);
         }
         if (decorate) {
             sum += width;
