@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -89,19 +90,21 @@ const std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 const std::string_view kUtf16LEBom = "\xFF\xFE";
 const std::string_view kUtf16BEBom = "\xFE\xFF";
 
-// The converter gives a buffer of one unit per input byte, twice what double-byte text
-// needs; converting a megabyte at a time keeps a large book's peak memory near the size
-// of its text. A piece ends after a byte below 0x40, which no ANSI code page uses inside
-// a multi-byte character, so the pieces decode exactly as the whole would.
+// The converter takes room for one unit per input byte, twice what double-byte text
+// needs; converting a megabyte at a time into room reserved for the whole keeps a large
+// book's peak memory near the size of its text. A piece ends after a byte below 0x40,
+// which no ANSI code page uses inside a multi-byte character, so the pieces decode
+// exactly as the whole would.
 void AnsiToWide(uint32_t codePage, std::string_view bytes, std::u16string& out) {
     constexpr size_t kPiece = 1 << 20;
     out.clear();
     // Room for what the text will most likely need: a unit for each byte below 0x80 and
-    // one for each two above, as double-byte characters have them. Growing a large book's
-    // text by doubling would copy it over and over.
+    // one for each two above, as double-byte characters have them, and the converter's
+    // room for the last piece. Growing a large book's text by doubling would copy it over
+    // and over.
     size_t high = 0;
     for (const char c : bytes) high += static_cast<uint8_t>(c) >> 7;
-    out.reserve(bytes.size() - high + high / 2 + 1);
+    out.reserve(bytes.size() - high + high / 2 + std::min(bytes.size(), kPiece) + 16);
     while (!bytes.empty()) {
         size_t cut = bytes.size();
         if (cut > kPiece) {
@@ -109,7 +112,7 @@ void AnsiToWide(uint32_t codePage, std::string_view bytes, std::u16string& out) 
             while (cut > 0 && static_cast<uint8_t>(bytes[cut - 1]) >= 0x40) --cut;
             if (cut == 0) cut = bytes.size();
         }
-        out += platform::MultiByteToWide(codePage, bytes.substr(0, cut));
+        platform::AppendMultiByteToWide(codePage, bytes.substr(0, cut), out);
         bytes.remove_prefix(cut);
     }
 }
@@ -138,18 +141,23 @@ std::string ReadWholeFile(const std::string& FileName) {
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) throw EFOpenError(OpenErrorText(FileName, errno));
     if (S_ISDIR(st.st_mode)) throw EFOpenError(OpenErrorText(FileName, EISDIR));
+    // Read straight into the string: a regular file's size is known, and the string grows
+    // for a file that grows meanwhile or for a pipe.
     std::string data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-    char buffer[1 << 16];
+    size_t used = 0;
+    data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
+                                                      : size_t{1} << 16);
     for (;;) {
-        ssize_t got = ::read(f.fd, buffer, sizeof buffer);
+        if (used == data.size()) data.resize(data.size() * 2);
+        ssize_t got = ::read(f.fd, data.data() + used, data.size() - used);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
             throw EFOpenError("Cannot read file \"" + FileName + "\". " + std::strerror(errno));
         }
-        data.append(buffer, static_cast<size_t>(got));
+        used += static_cast<size_t>(got);
     }
+    data.resize(used);
     return data;
 }
 

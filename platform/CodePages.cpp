@@ -224,25 +224,34 @@ int UnicodeToCp1252(char32_t c) {
 }
 
 std::u16string MultiByteToWide(uint32_t codePage, std::string_view text) {
-    if (text.empty()) return {};
+    std::u16string out;
+    AppendMultiByteToWide(codePage, text, out);
+    return out;
+}
+
+void AppendMultiByteToWide(uint32_t codePage, std::string_view text, std::u16string& out) {
+    if (text.empty()) return;
     switch (codePage) {
         case kCpWindows1252:
-            return Cp1252ToWide(text);
+            out += Cp1252ToWide(text);
+            return;
         case kCpUtf16LE:
-            return Utf16BytesToWide(text, false);
+            out += Utf16BytesToWide(text, false);
+            return;
         case kCpUtf16BE:
-            return Utf16BytesToWide(text, true);
+            out += Utf16BytesToWide(text, true);
+            return;
         default:
             break;
     }
     iconv_t cd = t_converters.Get(codePage, true);
-    if (cd == kNoConverter) return {};
+    if (cd == kNoConverter) return;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
 
     // One byte never gives more than one UTF-16 unit except in UTF-8 (four bytes, two
     // units) and the rare decomposing pages; E2BIG grows the buffer for those.
-    std::u16string out(text.size() + 8, u'\0');
-    size_t used = 0;  // units written
+    size_t used = out.size();  // units written
+    out.resize(used + text.size() + 8);
     char* in = const_cast<char*>(text.data());
     size_t inLeft = text.size();
     for (;;) {
@@ -275,7 +284,6 @@ std::u16string MultiByteToWide(uint32_t codePage, std::string_view text) {
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(used);
-    return out;
 }
 
 std::u16string MultiByteToWideByChar(uint32_t codePage, std::string_view text,

@@ -12,6 +12,8 @@ namespace platform {
 // Like the system call without flags: a byte sequence that cannot be converted becomes
 // U+FFFD (or the code page's replacement) and the rest of the text is kept.
 std::u16string MultiByteToWide(uint32_t codePage, std::string_view text);
+// The same conversion written at the end of `out`, which a large text reserves ahead.
+void AppendMultiByteToWide(uint32_t codePage, std::string_view text, std::u16string& out);
 
 // The same conversion one character at a time, telling for every UTF-16 unit of the result
 // how many bytes of the text it comes from: a character's bytes count on its first unit,
