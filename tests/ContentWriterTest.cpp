@@ -91,6 +91,20 @@ TEST(ContentWriter, LinesJoinWithCrLfAfterEveryLine) {
     EXPECT_EQ(lines.Lines(),
               (std::vector<std::string>{"q", "1 0 0 RG", "% kept as given", "1 2 3.25 -4 re"}));
     EXPECT_EQ(lines.Text(), "q\r\n1 0 0 RG\r\n% kept as given\r\n1 2 3.25 -4 re\r\n");
+    // Another list's lines go after these, an empty line among them, and the lines read
+    // back after the list has grown.
+    TPDFContentLines below;
+    below.Append("");
+    below.Op("Q");
+    lines.Append(below);
+    EXPECT_EQ(lines.Lines().size(), 6u);
+    EXPECT_EQ(lines.Lines()[4], "");
+    EXPECT_EQ(lines.Lines()[5], "Q");
+    EXPECT_EQ(lines.TakeText(),
+              "q\r\n1 0 0 RG\r\n% kept as given\r\n1 2 3.25 -4 re\r\n\r\nQ\r\n");
+    EXPECT_TRUE(lines.Empty());
+    EXPECT_TRUE(lines.Lines().empty());
+    lines.Op("q");
     lines.Clear();
     EXPECT_TRUE(lines.Empty());
     EXPECT_EQ(lines.Text(), "");
