@@ -57,8 +57,11 @@ TTextEncoding Utf16WithoutBom(std::string_view bytes) {
 std::string AskUchardet(std::string_view bytes) {
     std::unique_ptr<uchardet, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
     if (!detector) return "";
-    // uchardet settles long before the end of a book; a few hundred kilobytes are plenty.
-    constexpr size_t kSample = 512 * 1024;
+    // Real text settles uchardet within a few kilobytes, after which it reads no further;
+    // text it cannot settle (a list of unrelated characters) it reads to the end of the
+    // sample at under 2 MB/s, so the sample is kept to 64 KB: about 30,000 Chinese
+    // characters. The answer is checked against the whole text below in any case.
+    constexpr size_t kSample = 64 * 1024;
     const std::string_view sample = bytes.substr(0, kSample);
     if (uchardet_handle_data(detector.get(), sample.data(), sample.size()) != 0) return "";
     uchardet_data_end(detector.get());
