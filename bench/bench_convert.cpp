@@ -24,6 +24,7 @@
 #include "ConvertSettings.h"
 #include "SettingsTable.h"
 #include "platform/CodePages.h"
+#include "platform/ProcessMemory.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ TFloor FloorOf(const std::vector<std::string>& pdfs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::KeepFreedMemory();
     if (argc == 5 && std::string(argv[1]) == "--generate")
         return Generate(std::atof(argv[2]), argv[3], argv[4]);
     if (argc >= 3 && std::string(argv[1]) == "--floor") {

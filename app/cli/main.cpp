@@ -20,6 +20,7 @@
 #include "ProtectionOptions.h"
 #include "SettingOptions.h"
 #include "platform/OutputPath.h"
+#include "platform/ProcessMemory.h"
 #include "platform/ReplacingFile.h"
 #include "platform/Text.h"
 #include "platform/WorkerPool.h"
@@ -84,6 +85,7 @@ bool ApplyProfile(const std::string& name, const CLI::App& app, TCliSettings& se
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::KeepFreedMemory();
     TCliSettings settings;
     TConvertSettings& convert = settings.Convert;
 

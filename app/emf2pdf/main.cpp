@@ -9,6 +9,7 @@
 #include "app/cli/JobsOption.h"
 #include "metafile/convert/ConvertMetafiles.h"
 #include "metafile/records/EmfReader.h"
+#include "platform/ProcessMemory.h"
 #include "platform/ReplacingFile.h"
 #include "platform/WorkerPool.h"
 
@@ -49,6 +50,7 @@ bool Report(const std::string& what, const std::string& output, size_t pages,
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::KeepFreedMemory();
     metafile::TConvertMetafilesSettings settings;
     CLI::App app{
         "emf2pdf converts Windows enhanced metafiles (.emf) to PDF.\n"

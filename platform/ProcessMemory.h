@@ -1,0 +1,15 @@
+// How the process keeps the memory it frees.
+#pragma once
+
+namespace platform {
+
+// A conversion allocates and frees buffers of megabytes over and over (a book's text, its
+// pages' streams, font programs), and a batch does so book after book. By default the C
+// library hands each such buffer back to the system when it is freed, and the next one is
+// faulted in and zeroed page by page again; that cost a batch about a twentieth of its
+// time. Called once at start-up by the command-line programs (not by the window, which
+// lives on), this keeps freed memory in the process for the next buffer. The peak stays
+// that of the largest book.
+void KeepFreedMemory();
+
+}  // namespace platform
