@@ -100,8 +100,7 @@ TEST(ContentWriter, LinesJoinWithCrLfAfterEveryLine) {
     EXPECT_EQ(lines.Lines().size(), 6u);
     EXPECT_EQ(lines.Lines()[4], "");
     EXPECT_EQ(lines.Lines()[5], "Q");
-    EXPECT_EQ(lines.TakeText(),
-              "q\r\n1 0 0 RG\r\n% kept as given\r\n1 2 3.25 -4 re\r\n\r\nQ\r\n");
+    EXPECT_EQ(lines.TakeText(), "q\r\n1 0 0 RG\r\n% kept as given\r\n1 2 3.25 -4 re\r\n\r\nQ\r\n");
     EXPECT_TRUE(lines.Empty());
     EXPECT_TRUE(lines.Lines().empty());
     lines.Op("q");
