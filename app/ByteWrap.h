@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -22,7 +23,11 @@ class TAnsiByteCounts {
     explicit TAnsiByteCounts(uint32_t CodePage) : codePage_(CodePage) {}
     uint8_t operator[](char16_t c) const {
         const size_t block = c / kBlock;
-        std::call_once(filled_[block], [this, block] { FillBlock(block); });
+        // Asked for every character of a book: a filled block costs one load.
+        if (!ready_[block].load(std::memory_order_acquire)) {
+            std::call_once(filled_[block], [this, block] { FillBlock(block); });
+            ready_[block].store(true, std::memory_order_release);
+        }
         return counts_[c];
     }
     uint32_t CodePage() const { return codePage_; }
@@ -34,6 +39,7 @@ class TAnsiByteCounts {
     uint32_t codePage_;
     mutable std::array<uint8_t, 65536> counts_{};
     mutable std::array<std::once_flag, 65536 / kBlock> filled_;
+    mutable std::array<std::atomic<bool>, 65536 / kBlock> ready_{};
 };
 
 // One entry of the wrapped text: a stretch of TLineList::Text.

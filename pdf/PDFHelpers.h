@@ -60,7 +60,8 @@ TPDFPoint RotatePoint(double x, double y, double angle);
 // (also for an empty sub or s, or a start past the last place where sub fits).
 int PosFrom(std::string_view sub, std::string_view s, int start);
 
-// Addresses that become links, searched for in this order.
+// Addresses that become links, searched for in this order. Each holds a colon, which the
+// search of a line of wide text looks for first.
 inline constexpr const char* kURLPrefixes[] = {"http://", "ftp://", "mailto:"};
 // Whether a page's address search could find an address in the text: it holds one of the
 // prefixes, in any ASCII letter case. Units beyond one byte match no prefix.

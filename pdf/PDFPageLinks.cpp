@@ -112,6 +112,8 @@ void TPDFPage::CreateTextLinks(double x, double y, std::string_view text,
 
 void TPDFPage::CreateWideTextLinks(double x, double y, const char16_t* text, int count,
                                    std::span<const float> widths) {
+    // Every address prefix holds a colon: most lines of a book have none to search.
+    if (std::u16string_view(text, size_t(count)).find(u':') == std::u16string_view::npos) return;
     std::string s(count, '\0');
     for (int i = 0; i < count; ++i) s[i] = SearchByte(text[i]);
     FindURLs(s, [&](int d, int e) {
