@@ -59,6 +59,9 @@ std::string TPDFFont::PdfName() const {
 // Registry
 
 TPDFFont* TPDFFonts::GetFont(const std::string& Name, TFontStyles Style, uint8_t Unicode) {
+    if (Unicode != 0 && last_.Font && last_.Unicode == Unicode && last_.Style == Style &&
+        last_.Name == Name)
+        return last_.Font;
     std::string U = platform::AsciiUpper(Name);
     TFontStyles S = Style & (fsBold | fsItalic);
 
@@ -93,9 +96,14 @@ TPDFFont* TPDFFonts::GetFont(const std::string& Name, TFontStyles Style, uint8_t
     }
 
     auto key = std::make_tuple(U, S, Unicode);
-    if (auto it = requests_.find(key); it != requests_.end()) return it->second;
-    TPDFFont* font = Resolve(Name, U, S, Unicode);
-    requests_[key] = font;
+    TPDFFont* font;
+    if (auto it = requests_.find(key); it != requests_.end()) {
+        font = it->second;
+    } else {
+        font = Resolve(Name, U, S, Unicode);
+        requests_[key] = font;
+    }
+    if (Unicode != 0) last_ = {Name, Style, Unicode, font};
     return font;
 }
 

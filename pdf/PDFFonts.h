@@ -116,6 +116,7 @@ class TPDFFonts {
         List.clear();
         requests_.clear();
         fallbacks_.clear();
+        last_ = {};
     }
     // The Unicode font of another face that shows c when the Unicode font `font` lacks it;
     // null when `font` has the character or no face has it. c is a whole character (a
@@ -140,5 +141,13 @@ class TPDFFonts {
     // Latin and Chinese text asks for the same two fonts at every switch of variant.
     std::map<std::tuple<std::string, TFontStyles, uint8_t>, TPDFFont*> requests_;
     std::map<std::pair<TPDFFont*, char32_t>, TPDFFont*> fallbacks_;
+    // The last TrueType request as it was spelled, and its answer: every line of a book
+    // asks again for the font it was drawn in.
+    struct TLastRequest {
+        std::string Name;
+        TFontStyles Style = 0;
+        uint8_t Unicode = 0;
+        TPDFFont* Font = nullptr;
+    } last_;
     int depth_ = 0;  // guards the Helvetica/Arial fallbacks against endless recursion
 };

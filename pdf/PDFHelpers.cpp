@@ -200,11 +200,6 @@ std::string HexWord(uint16_t v) {
     return out;
 }
 
-void AppendHexWord(std::string& out, uint16_t v) {
-    static const char kHex[] = "0123456789ABCDEF";
-    const char digits[4] = {kHex[v >> 12], kHex[(v >> 8) & 15], kHex[(v >> 4) & 15], kHex[v & 15]};
-    out.append(digits, 4);
-}
 
 int32_t ClampToInt32(double whole) {
     constexpr double lo = std::numeric_limits<int32_t>::min();
