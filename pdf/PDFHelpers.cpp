@@ -200,7 +200,6 @@ std::string HexWord(uint16_t v) {
     return out;
 }
 
-
 int32_t ClampToInt32(double whole) {
     constexpr double lo = std::numeric_limits<int32_t>::min();
     constexpr double hi = std::numeric_limits<int32_t>::max();
