@@ -59,10 +59,16 @@ std::string AskUchardet(std::string_view bytes) {
     if (!detector) return "";
     // Real text settles uchardet within a few kilobytes, after which it reads no further;
     // text it cannot settle (a list of unrelated characters) it reads to the end of the
-    // sample at under 2 MB/s, so the sample is kept to 64 KB: about 30,000 Chinese
-    // characters. The answer is checked against the whole text below in any case.
+    // sample at under 2 MB/s. So the sample is 64 KB, or less when it holds 16 KB of bytes
+    // above 0x7F (some 8,000 Chinese characters) before: a book that opens with a long
+    // ASCII preface still gives uchardet text to judge. The answer is checked against the
+    // whole text below in any case.
     constexpr size_t kSample = 64 * 1024;
-    const std::string_view sample = bytes.substr(0, kSample);
+    constexpr size_t kHighBytes = 16 * 1024;
+    size_t end = 0, high = 0;
+    while (end < bytes.size() && end < kSample && high < kHighBytes)
+        high += static_cast<uint8_t>(bytes[end++]) >> 7;
+    const std::string_view sample = bytes.substr(0, end);
     if (uchardet_handle_data(detector.get(), sample.data(), sample.size()) != 0) return "";
     uchardet_data_end(detector.get());
     const char* name = uchardet_get_charset(detector.get());

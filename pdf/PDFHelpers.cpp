@@ -195,8 +195,8 @@ uint8_t WinAnsiByte(char16_t c) {
 }
 
 std::string HexWord(uint16_t v) {
-    std::string out;
-    AppendHexWord(out, v);
+    std::string out(4, '0');
+    WriteHexWord(out.data(), v);
     return out;
 }
 

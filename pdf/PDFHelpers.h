@@ -71,13 +71,13 @@ bool HoldsURLPrefix(std::u16string_view text);
 bool IsWinAnsi(char16_t c);
 uint8_t WinAnsiByte(char16_t c);
 std::string HexWord(uint16_t v);
-// Inline: pages call it for every character they show.
-inline void AppendHexWord(std::string& out, uint16_t v) {
+// The four digits written at `to`; inline, as pages call it for every character they show.
+inline void WriteHexWord(char* to, uint16_t v) {
     constexpr char kHex[] = "0123456789ABCDEF";
-    out.push_back(kHex[v >> 12]);
-    out.push_back(kHex[(v >> 8) & 15]);
-    out.push_back(kHex[(v >> 4) & 15]);
-    out.push_back(kHex[v & 15]);
+    to[0] = kHex[v >> 12];
+    to[1] = kHex[(v >> 8) & 15];
+    to[2] = kHex[(v >> 4) & 15];
+    to[3] = kHex[v & 15];
 }
 // The value of one hex digit of either case, -1 for any other character.
 int HexDigitValue(char c);

@@ -284,7 +284,7 @@ class TPDFPage {
     void SelectRunFont(TPDFFont* font, TPDFFont* unicodeVariant);
     // Shows a run in the font selected: glyph ids as hex digits for the Unicode variant
     // and its fallbacks, else bytes, which are recorded as used.
-    void ShowRun(const std::string& run);
+    void ShowRun(std::string_view run);
     std::u16string ToWide(std::string_view text) const;
     void DrawTextDecoration(double width);
 

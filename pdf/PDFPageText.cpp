@@ -120,7 +120,7 @@ void TPDFPage::WriteText(std::string_view text) {
     if (fontStyle_ & (fsUnderline | fsStrikeOut)) DrawTextDecoration(TextWidthPdf(s));
 }
 
-void TPDFPage::ShowRun(const std::string& run) {
+void TPDFPage::ShowRun(std::string_view run) {
     if (wideFont_) {
         Op("Tj", {TPDFOperand::HexString(run)});
     } else {
@@ -162,11 +162,13 @@ void TPDFPage::WriteWideText(char16_t* text, int count) {
     bool decorate = (fontStyle_ & (fsUnderline | fsStrikeOut)) != 0;
     double sum = 0;
     int spaces = 0, glyphs = 0;
-    std::string run;
+    // Room for the longest run at once (four hex digits a unit), filled in place.
+    std::string run(4 * size_t(count), '\0');
+    size_t used = 0;
 
     auto flush = [&] {
-        ShowRun(run);
-        run.clear();
+        ShowRun(std::string_view(run.data(), used));
+        used = 0;
     };
 
     for (int i = 0; i < count; ++i) {
@@ -182,11 +184,12 @@ void TPDFPage::WriteWideText(char16_t* text, int count) {
         int width = 0;  // wanted only for the lines through or under the text
         if (wideFont_) {
             TTTFData& data = *currentFont_->UnicodeData;
-            AppendHexWord(run, data.UseCodePoint(c));
+            WriteHexWord(run.data() + used, data.UseCodePoint(c));
+            used += 4;
             if (decorate) width = data.CodePointWidth(c);
         } else {
             uint8_t b = WinAnsiByte(char16_t(c));
-            run.push_back(static_cast<char>(b));
+            run[used++] = static_cast<char>(b);
             if (decorate) width = currentFont_->CodeWidth(b);
         }
         if (decorate) {

@@ -140,6 +140,9 @@ TEST_F(BookEncodings, CorpusBooksDetectedAndReadWhole) {
         {"japanese-sjis", Repeat(kJapanese, 3), "SHIFT_JIS", false, E::ShiftJis},
         {"korean-euckr", Repeat(kKorean, 3), "EUC-KR", false, E::EucKr},
         {"short-big5", "話說天下大勢，分久必合。\n", "BIG5", false, E::Big5},
+        // A long ASCII preface: detection reads on until it has text to judge.
+        {"big5-after-preface", Repeat(kEnglish, 400) + Repeat(kTraditional, 60), "BIG5", false,
+         E::Big5},
         {"short-sjis", "吾輩は猫である。\n", "SHIFT_JIS", false, E::ShiftJis},
         {"short-gbk", kSimplified, "GBK", false, E::AnsiCodePage},
         {"short-utf16le", kSimplified, "UTF-16LE", false, E::Utf16LE},
