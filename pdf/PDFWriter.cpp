@@ -137,10 +137,12 @@ std::string TPDFWriter::Deflate(std::string_view data, TPDFStreamKind kind) cons
         // libdeflate's level 1 comes within 0.1 % of zlib's default level on page
         // contents in a third of the time; its level 5 within 0.4 % of zlib's best on
         // font programs in an eighth of it.
+        // Large data (a font program of thousands of glyphs) is deflated in blocks side by
+        // side; a page's contents fit in one block.
         case ceDefault:
-            return LibDeflateString(data, lasting ? 5 : 1);
+            return LibDeflateBlocks(data, lasting ? 5 : 1, kLibDeflateBlockSize, pool_);
         case ceFast:
-            return LibDeflateString(data, 1);
+            return LibDeflateBlocks(data, 1, kLibDeflateBlockSize, pool_);
     }
     throw TPDFException("Out of range");
 }

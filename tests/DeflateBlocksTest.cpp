@@ -173,3 +173,34 @@ TEST(DeflateBlocks, QpdfDecodesJoinedStreams) {
 }
 
 }  // namespace
+
+// libdeflate's blocks joined into one stream read back whole through zlib, at the levels
+// the writer uses and the highest, for block ends at every bit position (small blocks, text
+// and noise that libdeflate stores as it is), with the header libdeflate itself writes and
+// the same bytes whatever the workers.
+TEST(LibDeflateBlocks, JoinedStreamsReadBackWhateverTheWorkers) {
+    std::string noise(20000, '\0');
+    uint32_t x = 88172645u;
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    platform::TWorkerPool pool(2);
+    for (int level : {1, 5, 12})
+        for (size_t block : {size_t{1000}, size_t{4096}})
+            for (const std::string& input : {BookLike(0), BookLike(999), BookLike(1000),
+                                             BookLike(1001), BookLike(70001), noise}) {
+                SCOPED_TRACE("level " + std::to_string(level) + ", block " + std::to_string(block) +
+                             ", " + std::to_string(input.size()) + " bytes");
+                const std::string alone = LibDeflateBlocks(input, level, block);
+                EXPECT_EQ(Inflate(alone), input);
+                EXPECT_EQ(alone.substr(0, 2), LibDeflateString(input, level).substr(0, 2));
+                EXPECT_EQ(LibDeflateBlocks(input, level, block, &pool), alone);
+                if (input.size() <= block) {
+                    EXPECT_EQ(alone, LibDeflateString(input, level));
+                }
+            }
+    EXPECT_THROW(LibDeflateBlocks("x", 5, 0), ECompressionError);
+}

@@ -122,7 +122,10 @@ std::string DeflateStreamData(std::string_view data, TCompressionLevel level,
     return DeflateBlocks(data, level, kDeflateBlockSize, pool);
 }
 
-std::string LibDeflateString(std::string_view data, int level) {
+namespace {
+
+// This thread's libdeflate compressor for the level (1 to 12).
+libdeflate_compressor* Compressor(int level) {
     if (level < 1 || level > 12) CompressionFailed();
     struct Free {
         void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -131,10 +134,107 @@ std::string LibDeflateString(std::string_view data, int level) {
     auto& compressor = compressors[size_t(level)];
     if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
     if (!compressor) CompressionFailed();
-    std::string out(libdeflate_zlib_compress_bound(compressor.get(), data.size()), '\0');
-    const size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(),
-                                                 out.data(), out.size());
+    return compressor.get();
+}
+
+// Raw deflate of one block, made a non-final part of a longer stream: the bit that marks
+// its last block final is cleared, and an empty stored block (three zero bits, zeros to
+// the byte boundary, then 00 00 FF FF) follows it. `original` is the block's input, which
+// reading it back must give.
+void MakeNotFinal(std::string& deflated, std::string_view original) {
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) CompressionFailed();
+    struct End {
+        z_stream& s;
+        ~End() { inflateEnd(&s); }
+    } end{zs};
+    std::string back(original.size() + 1, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(deflated.data());
+    zs.avail_in = static_cast<uInt>(deflated.size());
+    zs.next_out = reinterpret_cast<Bytef*>(back.data());
+    zs.avail_out = static_cast<uInt>(back.size());
+    // With Z_BLOCK inflate stops at the end of every block (data_type 128, plus 64 when
+    // that block was the final one, and the bits of the last byte taken that it left
+    // unused): after a block that was not final, the bits used so far end where the next
+    // block's header, its final bit first, begins. (Once the stream has ended data_type
+    // no longer counts the unused bits, so they are taken at the final block's end.)
+    size_t header = 0;  // bit position of the latest block header
+    size_t unused = 0;  // bits left over in the last byte after the final block
+    bool ended = false;
+    int rc;
+    for (;;) {
+        rc = inflate(&zs, Z_BLOCK);
+        if (rc != Z_OK) break;
+        if (!(zs.data_type & 128)) continue;
+        const size_t left = size_t(zs.data_type & 7);
+        if (zs.data_type & 64) {
+            unused = left;
+            ended = true;
+        } else {
+            header = size_t(zs.total_in) * 8 - left;
+        }
+    }
+    if (rc != Z_STREAM_END || !ended || zs.avail_in != 0 || zs.total_out != original.size() ||
+        std::string_view(back.data(), original.size()) != original || header / 8 >= deflated.size())
+        CompressionFailed();
+    deflated[header / 8] = static_cast<char>(deflated[header / 8] & ~(1 << (header % 8)));
+    // The bits above the end of the data become the stored block's header and padding.
+    deflated.back() = static_cast<char>(deflated.back() & ((1 << (8 - unused)) - 1));
+    if (unused < 3) deflated.push_back('\0');
+    deflated.append("\x00\x00\xFF\xFF", 4);
+}
+
+// The two bytes libdeflate writes before a zlib stream at the level.
+void AppendLibDeflateHeader(std::string& out, int level) {
+    out.push_back('\x78');
+    out.push_back(level < 2 ? '\x01' : level < 6 ? '\x5E' : level < 8 ? '\x9C' : '\xDA');
+}
+
+}  // namespace
+
+std::string LibDeflateString(std::string_view data, int level) {
+    libdeflate_compressor* compressor = Compressor(level);
+    std::string out(libdeflate_zlib_compress_bound(compressor, data.size()), '\0');
+    const size_t size =
+        libdeflate_zlib_compress(compressor, data.data(), data.size(), out.data(), out.size());
     if (size == 0) CompressionFailed();
     out.resize(size);
+    return out;
+}
+
+std::string LibDeflateBlocks(std::string_view data, int level, size_t blockSize,
+                             platform::TWorkerPool* pool) {
+    if (blockSize == 0) CompressionFailed();
+    if (data.size() <= blockSize) return LibDeflateString(data, level);
+    const size_t count = (data.size() + blockSize - 1) / blockSize;
+    std::vector<std::string> blocks(count);
+    std::vector<uLong> checks(count);
+    platform::ParallelFor(pool, count, [&](size_t k) {
+        const std::string_view block = data.substr(k * blockSize, blockSize);
+        libdeflate_compressor* compressor = Compressor(level);
+        std::string out(libdeflate_deflate_compress_bound(compressor, block.size()), '\0');
+        const size_t size = libdeflate_deflate_compress(compressor, block.data(), block.size(),
+                                                        out.data(), out.size());
+        if (size == 0) CompressionFailed();
+        out.resize(size);
+        if (k + 1 < count) MakeNotFinal(out, block);
+        blocks[k] = std::move(out);
+        checks[k] = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(block.data()),
+                            static_cast<uInt>(block.size()));
+    });
+    size_t total = 6;
+    for (const std::string& b : blocks) total += b.size();
+    std::string out;
+    out.reserve(total);
+    AppendLibDeflateHeader(out, level);
+    uLong check = adler32(0, nullptr, 0);
+    for (size_t k = 0; k < count; ++k) {
+        out += blocks[k];
+        std::string().swap(blocks[k]);
+        const size_t length = std::min(blockSize, data.size() - k * blockSize);
+        check = adler32_combine(check, checks[k], static_cast<z_off_t>(length));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((check >> shift) & 0xFF));
     return out;
 }

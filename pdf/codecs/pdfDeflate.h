@@ -40,3 +40,17 @@ std::string DeflateBlocks(std::string_view data, TCompressionLevel level, size_t
 // The data in the zlib format through libdeflate at `level` (1 to 12), in one piece on the
 // caller's thread; each thread keeps one compressor for each level it has used.
 std::string LibDeflateString(std::string_view data, int level);
+
+// Data from this size on goes through LibDeflateBlocks in blocks of this size.
+inline constexpr size_t kLibDeflateBlockSize = 512 * 1024;
+
+// The data in the zlib format through libdeflate at `level`, in blocks of blockSize bytes
+// deflated side by side on the pool's threads (and the caller's) when one is given. Data
+// of one block gives LibDeflateString's bytes. libdeflate primes no dictionary and always
+// ends its output with a final block: each block but the last is read back through zlib
+// to find where that final block starts, its final bit is cleared, and an empty stored
+// block brings the stream to a byte boundary for the next; the Adler-32 check of the whole
+// is combined from the blocks' own. The bytes depend on blockSize only, never on the
+// number of threads.
+std::string LibDeflateBlocks(std::string_view data, int level, size_t blockSize,
+                             platform::TWorkerPool* pool = nullptr);
