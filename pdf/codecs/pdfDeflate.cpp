@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,14 +19,14 @@ constexpr size_t kWindow = 32 * 1024;  // the most a deflate match reaches back
 
 // The two header bytes zlib itself writes for a 32 KB window at this level, so a joined
 // stream announces the same level as a single run would.
-void AppendHeader(std::string& out, int level) {
+void ZlibHeader(int level, char (&out)[2]) {
     if (level == Z_DEFAULT_COMPRESSION) level = 6;  // what zlib takes it for
     unsigned header = (Z_DEFLATED + ((15 - 8) << 4)) << 8;
     const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
     header |= levelFlags << 6;
     header += 31 - header % 31;
-    out.push_back(static_cast<char>(header >> 8));
-    out.push_back(static_cast<char>(header & 0xFF));
+    out[0] = static_cast<char>(header >> 8);
+    out[1] = static_cast<char>(header & 0xFF);
 }
 
 // Raw deflate of one block, primed with the dictionary; the last block is final, the
@@ -66,6 +67,40 @@ std::string DeflateBlock(std::string_view block, std::string_view dictionary, in
     return out;
 }
 
+// The data deflated block by block, side by side on the pool (`deflate` gives block k's
+// raw deflate data, every block but the last ending on a byte boundary and not final), joined
+// into one zlib stream after the two header bytes, with the Adler-32 check of the whole
+// combined from the blocks' own.
+std::string JoinedBlocks(std::string_view data, size_t blockSize, size_t count,
+                         const char (&header)[2], platform::TWorkerPool* pool,
+                         const std::function<std::string(size_t, std::string_view)>& deflate) {
+    std::vector<std::string> blocks(count);
+    std::vector<uLong> checks(count);
+    auto blockAt = [&](size_t k) {
+        return data.substr(std::min(k * blockSize, data.size()), blockSize);
+    };
+    platform::ParallelFor(pool, count, [&](size_t k) {
+        const std::string_view block = blockAt(k);
+        blocks[k] = deflate(k, block);
+        checks[k] = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(block.data()),
+                            static_cast<uInt>(block.size()));
+    });
+    size_t total = 6;
+    for (const std::string& b : blocks) total += b.size();
+    std::string out;
+    out.reserve(total);
+    out.append(header, 2);
+    uLong check = adler32(0, nullptr, 0);
+    for (size_t k = 0; k < count; ++k) {
+        out += blocks[k];
+        std::string().swap(blocks[k]);
+        check = adler32_combine(check, checks[k], static_cast<z_off_t>(blockAt(k).size()));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((check >> shift) & 0xFF));
+    return out;
+}
+
 }  // namespace
 
 int ZLibLevel(TCompressionLevel level) {
@@ -87,33 +122,15 @@ std::string DeflateBlocks(std::string_view data, TCompressionLevel level, size_t
     if (blockSize == 0) CompressionFailed();
     const int z = ZLibLevel(level);
     const size_t count = std::max<size_t>(1, (data.size() + blockSize - 1) / blockSize);
-    std::vector<std::string> blocks(count);
-    std::vector<uLong> checks(count);
-    platform::ParallelFor(pool, count, [&](size_t k) {
-        const size_t start = k * blockSize;
-        const std::string_view block = data.substr(std::min(start, data.size()), blockSize);
-        const size_t from = start > kWindow ? start - kWindow : 0;
-        const std::string_view dictionary = data.substr(from, start - from);
-        blocks[k] = DeflateBlock(block, dictionary, z, k + 1 == count);
-        checks[k] = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(block.data()),
-                            static_cast<uInt>(block.size()));
-    });
-    size_t total = 6;
-    for (const std::string& b : blocks) total += b.size();
-    std::string out;
-    out.reserve(total);
-    AppendHeader(out, z);
-    uLong check = adler32(0, nullptr, 0);
-    for (size_t k = 0; k < count; ++k) {
-        out += blocks[k];
-        std::string().swap(blocks[k]);
-        const size_t length =
-            std::min(blockSize, data.size() - std::min(k * blockSize, data.size()));
-        check = adler32_combine(check, checks[k], static_cast<z_off_t>(length));
-    }
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((check >> shift) & 0xFF));
-    return out;
+    char header[2];
+    ZlibHeader(z, header);
+    return JoinedBlocks(data, blockSize, count, header, pool,
+                        [&](size_t k, std::string_view block) {
+                            const size_t start = k * blockSize;
+                            const size_t from = start > kWindow ? start - kWindow : 0;
+                            const std::string_view dictionary = data.substr(from, start - from);
+                            return DeflateBlock(block, dictionary, z, k + 1 == count);
+                        });
 }
 
 std::string DeflateStreamData(std::string_view data, TCompressionLevel level,
@@ -185,9 +202,9 @@ void MakeNotFinal(std::string& deflated, std::string_view original) {
 }
 
 // The two bytes libdeflate writes before a zlib stream at the level.
-void AppendLibDeflateHeader(std::string& out, int level) {
-    out.push_back('\x78');
-    out.push_back(level < 2 ? '\x01' : level < 6 ? '\x5E' : level < 8 ? '\x9C' : '\xDA');
+void LibDeflateHeader(int level, char (&out)[2]) {
+    out[0] = '\x78';
+    out[1] = level < 2 ? '\x01' : level < 6 ? '\x5E' : level < 8 ? '\x9C' : '\xDA';
 }
 
 }  // namespace
@@ -207,34 +224,17 @@ std::string LibDeflateBlocks(std::string_view data, int level, size_t blockSize,
     if (blockSize == 0) CompressionFailed();
     if (data.size() <= blockSize) return LibDeflateString(data, level);
     const size_t count = (data.size() + blockSize - 1) / blockSize;
-    std::vector<std::string> blocks(count);
-    std::vector<uLong> checks(count);
-    platform::ParallelFor(pool, count, [&](size_t k) {
-        const std::string_view block = data.substr(k * blockSize, blockSize);
-        libdeflate_compressor* compressor = Compressor(level);
-        std::string out(libdeflate_deflate_compress_bound(compressor, block.size()), '\0');
-        const size_t size = libdeflate_deflate_compress(compressor, block.data(), block.size(),
-                                                        out.data(), out.size());
-        if (size == 0) CompressionFailed();
-        out.resize(size);
-        if (k + 1 < count) MakeNotFinal(out, block);
-        blocks[k] = std::move(out);
-        checks[k] = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(block.data()),
-                            static_cast<uInt>(block.size()));
-    });
-    size_t total = 6;
-    for (const std::string& b : blocks) total += b.size();
-    std::string out;
-    out.reserve(total);
-    AppendLibDeflateHeader(out, level);
-    uLong check = adler32(0, nullptr, 0);
-    for (size_t k = 0; k < count; ++k) {
-        out += blocks[k];
-        std::string().swap(blocks[k]);
-        const size_t length = std::min(blockSize, data.size() - k * blockSize);
-        check = adler32_combine(check, checks[k], static_cast<z_off_t>(length));
-    }
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((check >> shift) & 0xFF));
-    return out;
+    char header[2];
+    LibDeflateHeader(level, header);
+    return JoinedBlocks(
+        data, blockSize, count, header, pool, [&](size_t k, std::string_view block) {
+            libdeflate_compressor* compressor = Compressor(level);
+            std::string out(libdeflate_deflate_compress_bound(compressor, block.size()), '\0');
+            const size_t size = libdeflate_deflate_compress(compressor, block.data(), block.size(),
+                                                            out.data(), out.size());
+            if (size == 0) CompressionFailed();
+            out.resize(size);
+            if (k + 1 < count) MakeNotFinal(out, block);
+            return out;
+        });
 }
