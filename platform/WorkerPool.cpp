@@ -50,17 +50,18 @@ struct TWorkerPool::Impl {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::packaged_task<void()>> queue;
-    bool stopping = false;
-    int sleeping = 0;                   // threads waiting on `wake`; under the mutex
-    std::atomic<size_t> queued{0};      // queue.size(), readable without the mutex
-    std::atomic<bool> stopFlag{false};  // stopping, readable without the mutex
+    // Set under the mutex, so that a thread about to sleep sees it; read without it while
+    // a thread looks for work.
+    std::atomic<bool> stopping{false};
+    int sleeping = 0;               // threads waiting on `wake`; under the mutex
+    std::atomic<size_t> queued{0};  // queue.size(), readable without the mutex
     std::vector<std::thread> threads;
 
     void Run() {
         for (;;) {
             SpinUntil([&] {
                 return queued.load(std::memory_order_acquire) > 0 ||
-                       stopFlag.load(std::memory_order_acquire);
+                       stopping.load(std::memory_order_acquire);
             });
             std::packaged_task<void()> task;
             {
@@ -89,8 +90,7 @@ TWorkerPool::TWorkerPool(int threads) : impl_(std::make_unique<Impl>()) {
 TWorkerPool::~TWorkerPool() {
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->stopping = true;
-        impl_->stopFlag.store(true, std::memory_order_release);
+        impl_->stopping.store(true, std::memory_order_release);
     }
     impl_->wake.notify_all();
     for (std::thread& t : impl_->threads) t.join();
