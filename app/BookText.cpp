@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/CodePages.h"
+#include "platform/ProcessMemory.h"
 #include "platform/Text.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool Utf8ToWide(std::string_view in, std::u16string* out, bool stopAtError) {
     if (out) {
         out->clear();
         out->reserve(n);
+        platform::AdviseHugePages(out->data(), out->capacity() * sizeof(char16_t));
     }
     bool valid = true;
     size_t i = 0;
@@ -105,6 +107,7 @@ void AnsiToWide(uint32_t codePage, std::string_view bytes, std::u16string& out) 
     size_t high = 0;
     for (const char c : bytes) high += static_cast<uint8_t>(c) >> 7;
     out.reserve(bytes.size() - high + high / 2 + std::min(bytes.size(), kPiece) + 16);
+    platform::AdviseHugePages(out.data(), out.capacity() * sizeof(char16_t));
     while (!bytes.empty()) {
         size_t cut = bytes.size();
         if (cut > kPiece) {
@@ -145,8 +148,10 @@ std::string ReadWholeFile(const std::string& FileName) {
     // for a file that grows meanwhile or for a pipe.
     std::string data;
     size_t used = 0;
-    data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
-                                                      : size_t{1} << 16);
+    data.reserve(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
+                                                       : size_t{1} << 16);
+    platform::AdviseHugePages(data.data(), data.capacity());
+    data.resize(data.capacity());
     for (;;) {
         if (used == data.size()) data.resize(data.size() * 2);
         ssize_t got = ::read(f.fd, data.data() + used, data.size() - used);

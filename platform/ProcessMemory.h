@@ -1,6 +1,8 @@
 // How the process keeps the memory it frees.
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
 
 // A conversion allocates and frees buffers of megabytes over and over (a book's text, its
@@ -11,5 +13,12 @@ namespace platform {
 // lives on), this keeps freed memory in the process for the next buffer. The peak stays
 // that of the largest book.
 void KeepFreedMemory();
+
+// Asks the system to back the whole two-megabyte stretches of a large buffer with huge
+// pages, before the buffer is first written. Filling a fresh 40 MB buffer otherwise takes
+// ten thousand page faults, each a trip into the kernel that on a virtual machine costs
+// more than zeroing the page; with huge pages it takes twenty. Only advice: a buffer
+// below a few megabytes, or a system that offers no huge pages, is left as it is.
+void AdviseHugePages(void* data, size_t bytes);
 
 }  // namespace platform

@@ -87,6 +87,9 @@ std::vector<size_t> WriteSfnt(std::string& out, uint32_t sfntVersion,
     auto paddedSize = [&](size_t size) { return padded ? (size + 3) & ~size_t(3) : size; };
     std::vector<size_t> offsets;
     size_t offset = kSfntOffsetTableSize + kSfntTableRecordSize * n;
+    size_t total = offset;
+    for (const SfntTableData& t : tables) total += paddedSize(t.data.size());
+    out.reserve(out.size() + total);
     for (const SfntTableData& t : tables) {
         PutU32BE(out, t.tag);
         PutU32BE(out, SfntChecksum(t.data));

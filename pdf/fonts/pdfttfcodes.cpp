@@ -426,6 +426,12 @@ void TTTFData::WriteSubset(std::string& Stream) {
             platform::PutU16BE(newLoca, uint16_t(offset / 2));
         }
     };
+    // The outlines of a large CJK subset run to megabytes: their room is taken once.
+    size_t glyfBytes = 0;
+    for (const sfnt::GlyphRecord& g : glyphs)
+        if (g.Used) glyfBytes += g.Length + 1;
+    newGlyf.reserve(glyfBytes);
+    newLoca.reserve((glyphs.size() + 1) * (longLoca ? 4 : 2));
     putLoca(0);
     for (const sfnt::GlyphRecord& g : glyphs) {
         if (g.Used) {
