@@ -175,6 +175,17 @@ void TPDFPage::WriteWideText(char16_t* text, int count) {
         const platform::TCodePoint cp = platform::CodePointAt(units, size_t(i));
         const char32_t c = cp.Value;
         i += int(cp.Units) - 1;  // the low half of the pair is drawn with it
+        // Most characters of a Chinese book: one the run's own Unicode font has. It needs
+        // no fallback and keeps the run going, which one look-up of its code tells.
+        if (!decorate && wideFont_ && runFont == unicodeVariant && currentFont_ == runFont &&
+            c <= 0xFFFF && !IsWinAnsi(char16_t(c))) {
+            uint16_t shown;
+            if (runFont->UnicodeData && runFont->UnicodeData->UseMappedChar(uint16_t(c), shown)) {
+                WriteHexWord(run.data() + used, shown);
+                used += 4;
+                continue;
+            }
+        }
         TPDFFont* font = fontFor(c);
         if (font != runFont) {
             flush();

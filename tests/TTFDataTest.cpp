@@ -113,6 +113,25 @@ TEST(TTFData, UnmappedCodeUsesAndReturnsEntryZero) {
     EXPECT_EQ(font.GetWArray(), "[1[250]]");
 }
 
+// The one-look-up path of a page's text answers as HasChar and UseChar do together, and
+// marks nothing for a code the face lacks (where UseChar would mark entry 0).
+TEST(TTFData, UseMappedCharAgreesWithHasCharAndUseChar) {
+    FontFile file = LoadGenerated("test2048.ttf");
+    TTTFData mapped(file.Source(), false), reference(file.Source(), false);
+    for (int c : {0x41, 0x4E00, 0x4E01, 0x20AC, 0x21, 0x5000, 0x0}) {
+        const uint16_t code = uint16_t(c);
+        uint16_t shown = 0xABCD;
+        const bool has = mapped.UseMappedChar(code, shown);
+        ASSERT_EQ(has, reference.HasChar(code)) << std::hex << code;
+        if (has)
+            EXPECT_EQ(shown, reference.UseChar(code)) << std::hex << code;
+        else
+            EXPECT_EQ(shown, 0xABCD) << std::hex << code;
+    }
+    EXPECT_EQ(UsedCodes(mapped), UsedCodes(reference));
+    EXPECT_EQ(mapped.GetWArray(), reference.GetWArray());
+}
+
 TEST(TTFData, UseGlyphMarksTheFirstEntryOfThatGlyphOrEntryZero) {
     FontFile file = LoadGenerated("test2048.ttf");
     TTTFData font(file.Source(), false);

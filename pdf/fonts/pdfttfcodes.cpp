@@ -246,6 +246,14 @@ uint16_t TTTFData::UseChar(uint16_t Code) {
     return CodeOf(e.Glyph);
 }
 
+bool TTTFData::UseMappedChar(uint16_t Code, uint16_t& Shown) {
+    TCodeMapEntry& e = CodeMap_[Lookup(Code)];
+    if (e.Code != Code || e.Glyph == 0) return false;
+    e.Used = true;
+    Shown = CodeOf(e.Glyph);
+    return true;
+}
+
 TGlyphUse TTTFData::UseGlyph(uint16_t Glyph) {
     if (Glyph >= NumGlyphs()) {
         CodeMap_[0].Used = true;
