@@ -1,13 +1,24 @@
 #include "ConvertSettings.h"
 
 #include <filesystem>
+#include <future>
 #include <string_view>
+#include <system_error>
 
 #include "ChineseRun.h"
 #include "EnglishRun.h"
+#include "platform/Fonts.h"
 #include "platform/Text.h"
 
 TConvertOutcome RunConversion(const TConvertSettings& Settings, TProgress* Progress) {
+    // The first conversion of a process would wait for fontconfig to read its configuration
+    // and list the faces; a thread of its own does that while the book is read and wrapped.
+    std::future<void> fonts;
+    try {
+        fonts = std::async(std::launch::async, platform::PrepareFontRegistry);
+    } catch (const std::system_error&) {
+        // No thread to spare: the first look-up builds the registry itself.
+    }
     return Settings.English ? ConvertRunEn(Settings, Progress) : ConvertRun(Settings, Progress);
 }
 

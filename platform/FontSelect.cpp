@@ -134,6 +134,11 @@ std::vector<ListedFamily> ListedFamilies() {
     return list;
 }
 
+void PrepareFontRegistry() {
+    std::lock_guard<std::mutex> lock(fontreg::g_fontMutex);
+    fontreg::BuildLocked();
+}
+
 std::optional<FontFace> SelectFace(const std::string& name, uint8_t style) {
     std::lock_guard<std::mutex> lock(fontreg::g_fontMutex);
     return SelectLocked(name, style);

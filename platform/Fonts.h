@@ -26,6 +26,10 @@ struct FontFace {
     bool Cff = false;  // OpenType with outlines in a CFF table, not glyf
 };
 
+// Reads fontconfig's configuration and lists the installed faces now rather than at the
+// first look-up, which takes several milliseconds; any thread may call it, once or again.
+void PrepareFontRegistry();
+
 // Every TrueType face of the family `name` (after substitution), in the system's order.
 std::vector<FontFace> EnumTrueTypeFaces(const std::string& name);
 
