@@ -11,6 +11,7 @@
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 
 namespace {
 
@@ -106,7 +107,29 @@ void WrapLineByBytes(int ByteLimit, std::u16string_view Line, uint32_t Offset,
     Pieces.push_back({Offset + static_cast<uint32_t>(start), static_cast<uint32_t>(n - start)});
 }
 
-void WrapBookText(TBookText Book, TLineList& List, int ByteLimit, bool CJKRules) {
+namespace {
+
+// Stretches of at least this many units, each ending after a LF, are wrapped side by side.
+constexpr size_t kWrapStretch = size_t{1} << 18;
+
+// Where the text is cut into stretches: after a LF, so that no CR LF is split and every
+// stretch starts a line, as it would in a pass over the whole.
+std::vector<size_t> StretchEnds(std::u16string_view text) {
+    std::vector<size_t> ends;
+    size_t from = 0;
+    while (text.size() - from > kWrapStretch) {
+        const size_t lf = text.find(u'\n', from + kWrapStretch);
+        if (lf == std::u16string_view::npos) break;
+        from = lf + 1;
+        ends.push_back(from);
+    }
+    ends.push_back(text.size());
+    return ends;
+}
+
+}  // namespace
+
+void TakeBookText(TBookText Book, TLineList& List, platform::TWorkerPool* Pool) {
     List.Text = std::move(Book.Text);
     List.Lines.clear();
     List.Encoding = Book.Encoding;
@@ -114,22 +137,52 @@ void WrapBookText(TBookText Book, TLineList& List, int ByteLimit, bool CJKRules)
 
     // A NUL is no character of a book: it is dropped, as the English run drops it, and the
     // text after it is kept.
-    std::erase(text, u'\0');
+    if (text.find(u'\0') != std::u16string::npos) std::erase(text, u'\0');
     if (text.size() > kMaxTextUnits) throw EVellaryError("The text file is too large");
 
-    const TAnsiByteCounts& counts = TAnsiByteCounts::For(platform::SystemAnsiCodePage());
     if (Book.Encoding == TTextEncoding::AnsiCodePage) {
-        for (char16_t& c : text)
-            if (counts[c] == 0) c = u'?';
+        const TAnsiByteCounts& counts = TAnsiByteCounts::For(platform::SystemAnsiCodePage());
+        const size_t pieces = text.size() / kWrapStretch + 1;
+        platform::ParallelFor(Pool, pieces, [&](size_t k) {
+            const size_t end = std::min(text.size(), (k + 1) * kWrapStretch);
+            for (size_t i = k * kWrapStretch; i < end; ++i)
+                if (counts[text[i]] == 0) text[i] = u'?';
+        });
     }
+}
 
-    List.Lines.reserve(text.size() / 16 + 1);
-    const std::u16string_view all(text);
-    platform::ForEachTextLine(all, [&](size_t start, size_t length) {
-        auto wrap = CJKRules ? WrapLineByBytesCJK : WrapLineByBytes;
-        wrap(ByteLimit, all.substr(start, length), static_cast<uint32_t>(start), counts,
-             List.Lines);
+void WrapTakenText(TLineList& List, int ByteLimit, bool CJKRules, platform::TWorkerPool* Pool) {
+    const TAnsiByteCounts& counts = TAnsiByteCounts::For(platform::SystemAnsiCodePage());
+    const auto wrap = CJKRules ? WrapLineByBytesCJK : WrapLineByBytes;
+    const std::u16string_view all(List.Text);
+    const std::vector<size_t> ends = StretchEnds(all);
+    std::vector<std::vector<TLineSpan>> stretches(ends.size());
+    platform::ParallelFor(Pool, ends.size(), [&](size_t k) {
+        const size_t from = k == 0 ? 0 : ends[k - 1];
+        const std::u16string_view stretch = all.substr(from, ends[k] - from);
+        std::vector<TLineSpan>& lines = stretches[k];
+        lines.reserve(stretch.size() / 16 + 1);
+        platform::ForEachTextLine(stretch, [&](size_t start, size_t length) {
+            wrap(ByteLimit, stretch.substr(start, length), static_cast<uint32_t>(from + start),
+                 counts, lines);
+        });
     });
+    if (stretches.size() == 1) {
+        List.Lines = std::move(stretches.front());
+        return;
+    }
+    size_t count = 0;
+    for (const auto& lines : stretches) count += lines.size();
+    List.Lines.clear();
+    List.Lines.reserve(count);
+    for (const auto& lines : stretches)
+        List.Lines.insert(List.Lines.end(), lines.begin(), lines.end());
+}
+
+void WrapBookText(TBookText Book, TLineList& List, int ByteLimit, bool CJKRules,
+                  platform::TWorkerPool* Pool) {
+    TakeBookText(std::move(Book), List, Pool);
+    WrapTakenText(List, ByteLimit, CJKRules, Pool);
 }
 
 void LoadWrappedLines(const std::string& FileName, TLineList& List, int ByteLimit,

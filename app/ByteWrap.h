@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "BookText.h"
+
+namespace platform {
+class TWorkerPool;
+}
 // How many bytes each character of the Basic Multilingual Plane takes in a code page;
 // 0 when the code page cannot hold it. Built once per code page from the code page
 // converter itself, so the wrap counts exactly what the conversion would give.
@@ -78,7 +82,16 @@ void WrapLineByBytes(int ByteLimit, std::u16string_view Line, uint32_t Offset,
 // ANSI code page shows what that code page gives back for it, so a byte sequence that
 // did not decode becomes "?".
 // With CJKRules the lines are split by WrapLineByBytesCJK (CjkLineBreak.h) instead.
-void WrapBookText(TBookText Book, TLineList& List, int ByteLimit, bool CJKRules = false);
+// With a pool, stretches of lines are wrapped on its threads as well; the lines are the same.
+void WrapBookText(TBookText Book, TLineList& List, int ByteLimit, bool CJKRules = false,
+                  platform::TWorkerPool* Pool = nullptr);
+
+// WrapBookText in two steps, for a caller that reads the text between them: the first
+// takes the text into List and changes it as the wrap does (NULs dropped, "?" for what
+// the code page lacks), leaving List without lines; the second wraps it.
+void TakeBookText(TBookText Book, TLineList& List, platform::TWorkerPool* Pool = nullptr);
+void WrapTakenText(TLineList& List, int ByteLimit, bool CJKRules = false,
+                   platform::TWorkerPool* Pool = nullptr);
 
 // Reads the file (EFOpenError when it cannot) and fills List as WrapBookText does.
 void LoadWrappedLines(const std::string& FileName, TLineList& List, int ByteLimit,

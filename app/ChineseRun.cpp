@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include "BookPages.h"
 #include "ByteWrap.h"
@@ -12,6 +14,7 @@
 #include "PageLayout.h"
 #include "VerticalColumns.h"
 #include "pdf/PDF.h"
+#include "platform/WorkerPool.h"
 
 TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress) {
     std::string refusal =
@@ -41,22 +44,35 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
 
     TLineList list;
     TEncodingGuess guess;
+    std::optional<TChapterBookmarks> bookmarks;
     {
+        // The book is wrapped on every core the conversion may use; the document starts
+        // threads of its own later.
+        const int threads = Settings.Workers > 0 ? Settings.Workers : platform::CoreCount();
+        std::unique_ptr<platform::TWorkerPool> pool;
+        if (threads > 1) pool = std::make_unique<platform::TWorkerPool>(threads - 1);
         std::string bytes = ReadWholeFile(Settings.InputFile);
         try {
             TBookText book =
                 ReadBookText(bytes, Settings.Encoding, TTextEncoding::AnsiCodePage, &guess);
             std::string().swap(bytes);  // the raw bytes are not needed while wrapping
             PrepareBookText(book.Text, Settings);
-            WrapBookText(std::move(book), list, byteLimit, Settings.CJKRules);
+            TakeBookText(std::move(book), list, pool.get());
+            // The chapter headings are looked for while the lines are wrapped, on the text
+            // the lines are stretches of, as it is drawn.
+            platform::ParallelFor(pool.get(), 2, [&](size_t k) {
+                if (k == 0)
+                    WrapTakenText(list, byteLimit, Settings.CJKRules, pool.get());
+                else
+                    bookmarks.emplace(list.Text, Settings.Bookmarks,
+                                      TBookPages::ChaptersKept(Settings));
+            });
         } catch (const std::exception& e) {
             return FailedOutcome(Settings.InputFile, e.what());
         }
     }
 
-    // On the text the lines are stretches of, as it is drawn.
-    TChapterBookmarks bookmarks(list.Text, Settings.Bookmarks, TBookPages::ChaptersKept(Settings));
-    TBookPages pages(Settings, bookmarks, margins);
+    TBookPages pages(Settings, *bookmarks, margins);
 
     const size_t count = list.Count();
     size_t perPage = Settings.Vertical
@@ -95,12 +111,12 @@ TConvertOutcome ConvertRun(const TConvertSettings& Settings, TProgress* Progress
                     const double left =
                         pages.TextRight() - step - static_cast<double>(Settings.FontSize);
                     const double top = pages.TextTop() + lineDrop;
-                    bookmarks.LineLaidOut(page, list.Lines[first + i].Start, top, left);
+                    bookmarks->LineLaidOut(page, list.Lines[first + i].Start, top, left);
                     DrawColumn(page, left + Settings.FontSize / 2.0, top, list[first + i]);
                     continue;
                 }
                 const double y = pages.TextTop() + step + lineDrop;
-                bookmarks.LineLaidOut(page, list.Lines[first + i].Start, y);
+                bookmarks->LineLaidOut(page, list.Lines[first + i].Start, y);
                 DrawLine(page, margins.Left, y, list[first + i], scratch, &ansi);
             }
             remaining -= perPage;

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "ByteWrap.h"
+#include "CjkLineBreak.h"
 #include "PageLayout.h"
 #include "TestUtil.h"
 #include "platform/CodePages.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 
 namespace {
 
@@ -212,6 +214,50 @@ TEST(AnsiByteCounts, ConcurrentLookupsAgree) {
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// A book long enough to be wrapped in stretches side by side gives the lines a single pass
+// gives: line ends of every kind around the places where stretches may start (a CR LF
+// across one, runs of empty lines, a last line without its end), NULs and characters the
+// code page lacks, with and without the Chinese line-break rules.
+TEST(WrapStretches, GiveTheLinesOfOnePassWhateverTheWorkers) {
+    std::u16string text;
+    const std::u16string kinds[] = {u"\r\n", u"\n", u"\r\n", u"\r", u"\r\n\r\n\n", u"\r\r\n"};
+    for (int i = 0; text.size() < 1'300'000; ++i) {
+        // Paragraphs of varying length, some far beyond a line, some empty.
+        text.append(size_t(i * 37 % 300), u'汉');
+        text += u"，。」「 a\u00E9";
+        text.push_back(u'\0');
+        text += u"\u20AC\u4E00";
+        if (i % 11 == 0) text += u"\u0E01\u0E02";  // no GBK bytes: "?"
+        text += kinds[i % 6];
+    }
+    text.append(500, u'字');  // no line end at the very end
+    const TAnsiByteCounts& counts = TAnsiByteCounts::For(platform::SystemAnsiCodePage());
+    platform::TWorkerPool pool(2);
+    for (const bool cjk : {false, true}) {
+        // One pass over the whole text, line by line.
+        TLineList taken;
+        TakeBookText(TBookText{text, TTextEncoding::AnsiCodePage}, taken);
+        const std::u16string_view all(taken.Text);
+        std::vector<TLineSpan> expected;
+        platform::ForEachTextLine(all, [&](size_t start, size_t length) {
+            (cjk ? WrapLineByBytesCJK : WrapLineByBytes)(38, all.substr(start, length),
+                                                         uint32_t(start), counts, expected);
+        });
+        ASSERT_GT(expected.size(), 10'000u);
+        for (platform::TWorkerPool* workers :
+             {static_cast<platform::TWorkerPool*>(nullptr), &pool}) {
+            TLineList wrapped;
+            WrapBookText(TBookText{text, TTextEncoding::AnsiCodePage}, wrapped, 38, cjk, workers);
+            EXPECT_EQ(wrapped.Text, taken.Text);
+            ASSERT_EQ(wrapped.Count(), expected.size()) << cjk;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(wrapped.Lines[i].Start, expected[i].Start) << i;
+                ASSERT_EQ(wrapped.Lines[i].Length, expected[i].Length) << i;
+            }
+        }
+    }
 }
 
 TEST(LoadWrappedLines, ReadsTheFileAndRefusesWhatCannotBeOpened) {
