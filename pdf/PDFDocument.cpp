@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <memory>
+#include <vector>
 
 #include "pdf/PDFActions.h"
 #include "pdf/PDFFonts.h"
@@ -379,12 +381,39 @@ void TPDFDocument::Save() {
     if (namesObjectNumber != 0)
         names_->WriteNamesDictionary(w, namesObjectNumber, destsTree, filesTree);
     if (protectionEnabled_) WriteEncryptDictionary();
+    PrepareFontPrograms();
     for (int i = 0; i < fonts_->Count(); ++i) fonts_->Items(i)->WriteFontObjects(w, subsetTags_);
     // In one pass an image no page showed is left out; otherwise every image is written.
     if (!onePass_)
         for (int i = 0; i < images_->Count(); ++i) images_->Items(i)->Save(w);
     w.WriteXRefAndTrailer(catalogObjectNumber_, docInfo_.ObjectNumber,
                           protectionEnabled_ ? encryptObjectNumber_ : 0, fileID_);
+}
+
+void TPDFDocument::PrepareFontPrograms() {
+    // A book's own face carries most of the glyphs and its fallback faces a few: the
+    // largest program is made here, the others on the workers meanwhile, which then help
+    // deflate the largest one's blocks. The programs are written in the fonts' order.
+    std::vector<TPDFFont*> fonts;
+    for (int i = 0; i < fonts_->Count(); ++i)
+        if (fonts_->Items(i)->HasProgram()) fonts.push_back(fonts_->Items(i));
+    if (fonts.size() < 2 || !Pool()) return;  // each is made as it is written
+    std::stable_sort(fonts.begin(), fonts.end(), [](const TPDFFont* a, const TPDFFont* b) {
+        return a->ProgramWeight() > b->ProgramWeight();
+    });
+    std::vector<std::future<void>> others;
+    // Whatever happens here, no worker is left making a program after this returns.
+    struct TAwaitAll {
+        std::vector<std::future<void>>& tasks;
+        ~TAwaitAll() {
+            for (auto& t : tasks)
+                if (t.valid()) t.wait();
+        }
+    } awaitAll{others};
+    for (size_t i = 1; i < fonts.size(); ++i)
+        others.push_back(SubmitWork([font = fonts[i], this] { font->PrepareProgram(writer_); }));
+    fonts.front()->PrepareProgram(writer_);
+    for (auto& task : others) platform::AwaitTask(task);
 }
 
 void TPDFDocument::WriteInfo() {

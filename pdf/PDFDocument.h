@@ -225,6 +225,8 @@ class TPDFDocument {
     void Reset();
     void Save();
     void ComputeFileID();
+    // The font programs made ahead of the font objects, side by side (see Save).
+    void PrepareFontPrograms();
     void WriteInfo();
     void WritePageTree();
     void PrepareActions();

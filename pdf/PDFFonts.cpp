@@ -281,22 +281,57 @@ void TPDFFont::WriteStandard(TPDFWriter& w) {
     w.EndObject();
 }
 
-int TPDFFont::WriteFontProgram(TPDFWriter& w, const std::string& program) {
+bool TPDFFont::HasProgram() const {
+    return Used && !Standard && Embed && (Unicode != 0 || FirstChar <= LastChar);
+}
+
+size_t TPDFFont::ProgramWeight() const {
+    if (Unicode != 0 && UnicodeData) return UnicodeData->UsedCount();
+    return size_t(std::count(UsedChars.begin(), UsedChars.end(), true));
+}
+
+void TPDFFont::PrepareProgram(const TPDFWriter& w) {
+    TProgram made;
+    std::string data;
+    if (Unicode == 0) {
+        std::vector<uint16_t> codes;
+        for (int c = FirstChar; c <= LastChar; ++c)
+            if (UsedChars[c]) codes.push_back(WinAnsiToUnicode(static_cast<uint8_t>(c)));
+        if (!codes.empty()) SortWords(codes.data(), static_cast<int>(codes.size()) - 1);
+        SubsetAnsiFont(FaceName, Style, data, static_cast<uint16_t>(codes.size()), codes.data());
+    } else if (!Cff && platform::AsciiUpper(FaceName).find(".TMP") != std::string::npos) {
+        platform::FontBytes file;
+        if (!platform::GetFontData(FaceName, Style, 0, file))
+            throw TPDFException("Cannot recieve data from font");
+        data.assign(file.begin(), file.end());
+    } else {
+        UnicodeData->WriteSubset(data);
+        made.Subset = true;
+    }
+    made.Length = data.size();
+    made.Deflated = w.Deflate(data, TPDFStreamKind::FontProgram);
+    program_ = std::move(made);
+}
+
+int TPDFFont::WriteFontProgram(TPDFWriter& w) {
+    if (!program_) PrepareProgram(w);
+    const size_t size = program_->Length;
     int n = -1;
-    w.WriteStream(n, w.Deflate(program, TPDFStreamKind::FontProgram),
-                  [&](const std::string& length) {
-                      w.Line("/Filter /FlateDecode " + length + " /Length1 " +
-                             TPDFWriter::Integer(static_cast<long long>(program.size())));
-                  });
+    w.WriteStream(n, std::move(program_->Deflated), [&](const std::string& length) {
+        w.Line("/Filter /FlateDecode " + length + " /Length1 " +
+               TPDFWriter::Integer(static_cast<long long>(size)));
+    });
+    program_.reset();
     return n;
 }
 
-int TPDFFont::WriteCffProgram(TPDFWriter& w, const std::string& program) {
+int TPDFFont::WriteCffProgram(TPDFWriter& w) {
+    if (!program_) PrepareProgram(w);
     int n = -1;
-    w.WriteStream(n, w.Deflate(program, TPDFStreamKind::FontProgram),
-                  [&](const std::string& length) {
-                      w.Line("/Filter /FlateDecode " + length + " /Subtype /CIDFontType0C");
-                  });
+    w.WriteStream(n, std::move(program_->Deflated), [&](const std::string& length) {
+        w.Line("/Filter /FlateDecode " + length + " /Subtype /CIDFontType0C");
+    });
+    program_.reset();
     return n;
 }
 
@@ -326,15 +361,7 @@ int TPDFFont::WriteDescriptor(TPDFWriter& w, int programNumber, const std::strin
 
 void TPDFFont::WriteTrueType(TPDFWriter& w) {
     int program = 0;
-    if (Embed && FirstChar <= LastChar) {
-        std::vector<uint16_t> codes;
-        for (int c = FirstChar; c <= LastChar; ++c)
-            if (UsedChars[c]) codes.push_back(WinAnsiToUnicode(static_cast<uint8_t>(c)));
-        if (!codes.empty()) SortWords(codes.data(), static_cast<int>(codes.size()) - 1);
-        std::string data;
-        SubsetAnsiFont(FaceName, Style, data, static_cast<uint16_t>(codes.size()), codes.data());
-        program = WriteFontProgram(w, data);
-    }
+    if (Embed && FirstChar <= LastChar) program = WriteFontProgram(w);
     std::string widths;
     for (int c = FirstChar; c <= LastChar; ++c) {
         widths += UsedChars[c] ? TPDFWriter::Integer((*Widths)[c]) + " " : "0 ";
@@ -363,17 +390,9 @@ void TPDFFont::WriteUnicode(TPDFWriter& w) {
     int program = 0;
     bool subset = false;
     if (Embed) {
-        std::string data;
-        if (!Cff && platform::AsciiUpper(FaceName).find(".TMP") != std::string::npos) {
-            platform::FontBytes file;
-            if (!platform::GetFontData(FaceName, Style, 0, file))
-                throw TPDFException("Cannot recieve data from font");
-            data.assign(file.begin(), file.end());
-        } else {
-            UnicodeData->WriteSubset(data);
-            subset = true;
-        }
-        program = Cff ? WriteCffProgram(w, data) : WriteFontProgram(w, data);
+        if (!program_) PrepareProgram(w);
+        subset = program_->Subset;
+        program = Cff ? WriteCffProgram(w) : WriteFontProgram(w);
     }
     const std::string widths = UnicodeData->GetWArray();
     const bool tagged = subset && (Cff || subsetTags_);

@@ -64,6 +64,13 @@ class TPDFFont {
     // Writes every object of the font when a page used it; subsetTags puts the subset tag
     // before the names of a subset face (a CFF face always has it).
     void WriteFontObjects(TPDFWriter& w, bool subsetTags = false);
+    // Whether WriteFontObjects writes a font program (a used, embedded TrueType or CFF face).
+    bool HasProgram() const;
+    // Roughly how much program there is to make: the glyphs (or characters) used.
+    size_t ProgramWeight() const;
+    // Makes the font program (the subset of the face, deflated) ahead of WriteFontObjects,
+    // which then writes it. Any thread may make it, one font on each, once the pages are done.
+    void PrepareProgram(const TPDFWriter& w);
 
     // A vertical font: how far c moves the pen down the line, in 1/1000 em: what the
     // face's vertical metrics give its glyph there, else one em.
@@ -73,8 +80,15 @@ class TPDFFont {
     std::string PdfName() const;
 
   private:
-    int WriteFontProgram(TPDFWriter& w, const std::string& program);
-    int WriteCffProgram(TPDFWriter& w, const std::string& program);
+    // The program PrepareProgram made, taken by the two below.
+    struct TProgram {
+        std::string Deflated;
+        size_t Length = 0;    // before deflating
+        bool Subset = false;  // a subset of the face, not the face's file as it stands
+    };
+    std::optional<TProgram> program_;
+    int WriteFontProgram(TPDFWriter& w);
+    int WriteCffProgram(TPDFWriter& w);
     int WriteDescriptor(TPDFWriter& w, int programNumber, const std::string& fontName,
                         const char* programKey = "/FontFile2");
     // The CIDFont, ToUnicode CMap and Type0 font over a written descriptor.

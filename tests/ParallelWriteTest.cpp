@@ -2,6 +2,7 @@
 // writes, whatever the number of workers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,7 +35,9 @@ std::string ChineseBook(size_t size) {
                 gbk += static_cast<char>(0xA1 + (x >> 8) % (0xFE - 0xA1));
             }
         }
-        gbk += "\xA1\xA3\r\n";
+        // 匄, which the book's face lacks and a fallback face shows, and Latin letters,
+        // which the face's single-byte font shows: three font programs, made side by side.
+        gbk += "\x84\xF8No.\xA1\xA3\r\n";
     }
     return gbk;
 }
@@ -100,10 +103,16 @@ TEST(ParallelWrite, SameBytesWithAnyWorkers) {
         EXPECT_TRUE(one == three) << "1 worker: " << one.size() << " bytes, 3: " << three.size();
         EXPECT_GT(testutil::ObjectOrder(one).size(), 20u);
         if (!book.english) {
-            // The Chinese book's font program went through the block deflate.
-            const size_t at = one.find("/Length1 ");
-            ASSERT_NE(at, std::string::npos);
-            EXPECT_GE(std::stoul(one.substr(at + 9)), kBlockDeflateThreshold);
+            // The Chinese book's font program went through the block deflate, beside the
+            // programs of the fallback face and of the single-byte font.
+            size_t programs = 0, largest = 0;
+            for (size_t p = one.find("/Length1 "); p != std::string::npos;
+                 p = one.find("/Length1 ", p + 1)) {
+                ++programs;
+                largest = std::max<size_t>(largest, std::stoul(one.substr(p + 9)));
+            }
+            EXPECT_EQ(programs, 3u);
+            EXPECT_GE(largest, kBlockDeflateThreshold);
         }
     }
 }

@@ -386,13 +386,16 @@ void TTTFData::WriteCffSubset(std::string& Stream) const {
     Stream += cff::SubsetProgram(CffFile_, CffIndex_, glyphs);
 }
 
-void TTTFData::WriteSubset(std::string& Stream) {
-    if (Cff()) return WriteCffSubset(Stream);
+size_t TTTFData::UsedCount() const {
     size_t used = 0;
     for (const TCodeMapEntry& e : CodeMap_) used += e.Used;
     for (const auto& [c, e] : Supplementary_) used += e.Used;
-    used += IndexedGlyphs_.size() + StandIns_.size();
-    if (used < 2) {
+    return used + IndexedGlyphs_.size() + StandIns_.size();
+}
+
+void TTTFData::WriteSubset(std::string& Stream) {
+    if (Cff()) return WriteCffSubset(Stream);
+    if (UsedCount() < 2) {
         LookupIndex_.clear();  // entry 1 changes its code
         CodeMap_[1].Code = 34;
         CodeMap_[1].Used = true;

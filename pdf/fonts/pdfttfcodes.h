@@ -78,6 +78,8 @@ class TTTFData {
     // UseChar for a code the face maps: true, with the code written for it in Shown; false,
     // with nothing marked, when HasChar would say no. One look-up where those two take two.
     bool UseMappedChar(uint16_t Code, uint16_t& Shown);
+    // How many codes, characters and glyphs the pages used: what the subset will hold.
+    size_t UsedCount() const;
     // Text given as glyph indices. A glyph of the code map marks the first entry that maps
     // to it; one that only the full Unicode map reaches, or no character at all (a
     // ligature, .notdef), is recorded by itself, so that its outline is kept, its width
