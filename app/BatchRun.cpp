@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <mutex>
+#include <numeric>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "BookCover.h"
 #include "Progress.h"
@@ -49,10 +53,23 @@ std::vector<TConvertOutcome> RunBatch(const std::vector<std::string>& files, int
     // The cores are shared out between the books, so that the books together use about
     // as many threads as there are cores.
     const int workers = std::max(1, platform::CoreCount() / static_cast<int>(threads));
+    // The largest books start first: the last to start are then the quickest, and the
+    // threads end nearly together instead of one finishing a large book alone.
+    std::vector<uintmax_t> sizes(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(files[i], error);
+        if (!error) sizes[i] = size;
+    }
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
     std::atomic<size_t> next{0};
     std::mutex telling;
     auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < count;) {
+        for (size_t taken; (taken = next.fetch_add(1)) < count;) {
+            const size_t i = order[taken];
             std::unique_ptr<TProgress> progress;
             {
                 std::lock_guard<std::mutex> lock(telling);

@@ -64,7 +64,8 @@ TEST(BatchRun, SameOutcomesAndFilesWithOneOrTwoJobs) {
     // The third book is missing: its conversion raises, and the books after it still go.
     testutil::WriteFile(dir / "a.txt", Lines("第一回 宴桃园豪杰三结义\r\n", 200));
     testutil::WriteFile(dir / "b.txt", Lines("It is a truth universally acknowledged.\r\n", 300));
-    testutil::WriteFile(dir / "d.txt", Lines("\xD6\xD0\xCE\xC4\r\n", 90));
+    // The largest book: side by side it starts first.
+    testutil::WriteFile(dir / "d.txt", Lines("\xD6\xD0\xCE\xC4\r\n", 3000));
     testutil::WriteFile(dir / "e.txt", std::string("abc\0\0\0def", 9));  // refused: no text
     const std::vector<std::string> files = {(dir / "a.txt").string(), (dir / "b.txt").string(),
                                             (dir / "missing.txt").string(),
@@ -120,6 +121,10 @@ TEST(BatchRun, SameOutcomesAndFilesWithOneOrTwoJobs) {
         EXPECT_GT(recorder.percents.load(), 0);
         if (jobs == 1) {
             EXPECT_EQ(recorder.finished, recorder.started);
+        } else {
+            // Largest first: d (18 KB) and b (12 KB) are the first two books started.
+            EXPECT_EQ(std::set<size_t>(recorder.started.begin(), recorder.started.begin() + 2),
+                      (std::set<size_t>{1, 3}));
         }
 
         std::vector<std::string> pdfs;
