@@ -314,7 +314,6 @@ void TPDFFont::PrepareProgram(const TPDFWriter& w) {
 }
 
 int TPDFFont::WriteFontProgram(TPDFWriter& w) {
-    if (!program_) PrepareProgram(w);
     const size_t size = program_->Length;
     int n = -1;
     w.WriteStream(n, std::move(program_->Deflated), [&](const std::string& length) {
@@ -326,7 +325,6 @@ int TPDFFont::WriteFontProgram(TPDFWriter& w) {
 }
 
 int TPDFFont::WriteCffProgram(TPDFWriter& w) {
-    if (!program_) PrepareProgram(w);
     int n = -1;
     w.WriteStream(n, std::move(program_->Deflated), [&](const std::string& length) {
         w.Line("/Filter /FlateDecode " + length + " /Subtype /CIDFontType0C");
@@ -361,7 +359,10 @@ int TPDFFont::WriteDescriptor(TPDFWriter& w, int programNumber, const std::strin
 
 void TPDFFont::WriteTrueType(TPDFWriter& w) {
     int program = 0;
-    if (Embed && FirstChar <= LastChar) program = WriteFontProgram(w);
+    if (Embed && FirstChar <= LastChar) {
+        if (!program_) PrepareProgram(w);
+        program = WriteFontProgram(w);
+    }
     std::string widths;
     for (int c = FirstChar; c <= LastChar; ++c) {
         widths += UsedChars[c] ? TPDFWriter::Integer((*Widths)[c]) + " " : "0 ";

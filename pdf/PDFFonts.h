@@ -80,7 +80,8 @@ class TPDFFont {
     std::string PdfName() const;
 
   private:
-    // The program PrepareProgram made, taken by the two below.
+    // The program PrepareProgram made (the callers make it first when nothing has), taken
+    // and written by the two below.
     struct TProgram {
         std::string Deflated;
         size_t Length = 0;    // before deflating
